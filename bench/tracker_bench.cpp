@@ -1,0 +1,131 @@
+// Cost of one tracker sample and of one whole accepted gesture, with a count
+// of heap allocations made while they run.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "actions/action_runner.h"
+#include "gesture/circle_tracker.h"
+#include "gesture/gesture_acceptance.h"
+#include "support/fake_host.h"
+
+namespace {
+
+std::atomic<long> gAllocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+// The replacements pair malloc with free; the warning cannot see that.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace orbiton {
+namespace {
+
+// A desktop that answers the tracker's and acceptance's queries without
+// recording anything, so that the measurement is the program's own work.
+struct QuietHost : testing::FakeHost {
+    int16_t getKeyState(int) override { return 0; }
+    int16_t getAsyncKeyState(int) override { return 0; }
+    Hwnd getWindow(Hwnd, uint32_t) override { return 0; }
+    int getWindowText(Hwnd, char* buffer, int capacity) override {
+        const char title[] = "ORBITON32";
+        int n = 0;
+        for (; n + 1 < capacity && title[n]; ++n) buffer[n] = title[n];
+        if (capacity > 0) buffer[n] = '\0';
+        return n;
+    }
+};
+
+// Circles of several radii and speeds, clockwise and counter-clockwise, with
+// short pauses between them.
+std::vector<Point> syntheticTrace() {
+    std::vector<Point> out;
+    const double pi = 3.14159265358979323846;
+    const int radii[] = {20, 45, 80, 150, 300};
+    const int steps[] = {12, 20, 32, 48};
+    for (int round = 0; round < 8; ++round)
+        for (int r : radii)
+            for (int n : steps) {
+                const bool clockwise = (round + r + n) % 2 == 0;
+                for (int i = 0; i < n * 2; ++i) {
+                    const double a = (clockwise ? 1 : -1) * 2 * pi * i / n + round;
+                    out.push_back({500 + static_cast<int32_t>(std::lround(r * std::cos(a))),
+                                   400 + static_cast<int32_t>(std::lround(r * std::sin(a)))});
+                }
+                out.push_back(out.back());  // one still tick ends the chain
+            }
+    return out;
+}
+
+struct CountingSink : GestureSink {
+    long events = 0;
+    void onGesture(const GestureEvent&) override { ++events; }
+};
+
+void BM_TrackerSample(benchmark::State& state) {
+    QuietHost host;
+    ConfigModel model;
+    CircleTracker tracker;
+    CountingSink sink;
+    const std::vector<Point> trace = syntheticTrace();
+    size_t i = 0;
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        tracker.onSample(trace[i], host, model, sink);
+        if (++i == trace.size()) i = 0;
+    }
+    state.counters["allocs_per_sample"] =
+        benchmark::Counter(static_cast<double>(gAllocations.load() - before) / state.iterations());
+    state.counters["gestures"] = static_cast<double>(sink.events);
+}
+BENCHMARK(BM_TrackerSample);
+
+struct AcceptingSink : GestureSink {
+    AcceptanceContext* context = nullptr;
+    long events = 0;
+    void onGesture(const GestureEvent& e) override {
+        ++events;
+        acceptGesture(e, *context);
+    }
+};
+
+// One whole gesture: the samples of a clockwise circle through completion,
+// the gate, the size test and the runner with code 0.
+void BM_AcceptedGesture(benchmark::State& state) {
+    QuietHost host;
+    ConfigModel model;
+    int32_t countdown = 0;
+    ActionRunner runner(host, model.settings, countdown);
+    runner.panel = 1;
+    AcceptanceContext context{host, model, {512, 384}, 1, runner};
+    CircleTracker tracker;
+    AcceptingSink sink;
+    sink.context = &context;
+    const Point circle[] = {{100, 149}, {70, 140}, {52, 115}, {50, 100}, {51, 96},  {70, 60}, {96, 50},
+                            {100, 50},  {104, 51}, {130, 60}, {148, 85}, {150, 100}, {149, 104}};
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        tracker.previous = {104, 150};
+        for (const Point& p : circle) tracker.onSample(p, host, model, sink);
+    }
+    state.counters["allocs_per_gesture"] =
+        benchmark::Counter(static_cast<double>(gAllocations.load() - before) / state.iterations());
+    if (sink.events != static_cast<long>(state.iterations())) state.SkipWithError("circle not recognised");
+}
+BENCHMARK(BM_AcceptedGesture);
+
+}  // namespace
+}  // namespace orbiton
+
+BENCHMARK_MAIN();

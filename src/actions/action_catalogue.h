@@ -1,0 +1,45 @@
+// The one table of action codes: labels, parameter kinds, and on which
+// platform the setup dialog offers each code.
+#pragma once
+
+#include <cstdint>
+
+#include "host/host.h"
+#include "settings/config_model.h"
+
+namespace orbiton {
+
+enum class ParamKind { None, CommandLine, WindowTitle, EditorFile, PanelItem };
+
+enum class Platform { Windows95, WindowsNT };
+
+Platform platformOf(uint32_t platformId);
+
+constexpr uint32_t kLabelBase = 10000;
+constexpr int kLabelCapacity = 40;
+constexpr ActionCode kHighestListedCode = 99;
+
+uint32_t actionLabelId(ActionCode code);
+bool isActionOffered(ActionCode code, Platform platform);
+ParamKind paramKindOf(ActionCode code);
+
+// The label text compiled into the program, or nullptr for a code without
+// one. The string table of the resources is built from the same list.
+const char* builtInActionLabel(ActionCode code);
+
+struct OfferedAction {
+    ActionCode code = 0;
+    char label[kLabelCapacity] = {};
+};
+
+struct OfferedActions {
+    static constexpr int kCapacity = kHighestListedCode + 1;
+    int count = 0;
+    OfferedAction entries[kCapacity];
+};
+
+// The labelled codes 0..99 offered on the platform, in ascending order, with
+// the labels as the string resources give them.
+OfferedActions offeredActions(Host& host, Hinstance instance, Platform platform);
+
+}  // namespace orbiton

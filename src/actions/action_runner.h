@@ -1,0 +1,60 @@
+// Carries out the action slot that a recognised circle selected.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "gesture/circle_tracker.h"
+#include "host/host.h"
+#include "settings/config_model.h"
+
+namespace orbiton {
+
+// The caption of every confirmation box. Gesture acceptance drops circles
+// while a window titled with it exists, so it is fixed.
+constexpr const char* kConfirmCaption = "確認";
+
+struct ActionRunner {
+    ActionRunner(Host& host, const AppSettings& settings, int32_t& screenSaverCountdown)
+        : host(host), settings(settings), screenSaverCountdown(screenSaverCountdown) {}
+
+    void run(const ActionSlot& slot, const GestureEvent& event);
+
+    // True when the action may go ahead: at once with confirmation off,
+    // otherwise only when the user presses OK in the box.
+    bool confirmAction(const char* text);
+
+    Host& host;
+    const AppSettings& settings;
+    int32_t& screenSaverCountdown;
+    Hwnd panel = 0;  // owner of every box, start of every window walk
+
+private:
+    bool confirmWithParam(const char* prefix, const char* param);
+    void startProgram(const ActionSlot& slot, int show);
+    void actOnNamedWindow(const ActionSlot& slot, const char* prompt);
+    void actOnForegroundWindow(ActionCode code, const char* prompt);
+    void minimiseAll(bool keepForeground);
+};
+
+// The first top-level window whose title begins with prefix: the panel, then
+// the windows below it in Z-order, then those above it. 0 when none.
+Hwnd findWindowByTitle(Host& host, Hwnd panel, const char* prefix);
+
+// Moves the cursor in 51 steps towards the window's top-left corner, then onto
+// the point 4 pixels inside it.
+void glideCursorToWindow(Host& host, Hwnd window);
+
+// Visits the panel and the windows below it, then the panel and the windows
+// above it, until visit returns true. The next window is taken after the
+// current one has been handled. Returns the window that stopped the walk.
+template <typename Visit>
+Hwnd walkFromPanel(Host& host, Hwnd panel, Visit&& visit) {
+    for (uint32_t relation : {GW_HWNDNEXT_, GW_HWNDPREV_}) {
+        for (Hwnd w = panel; w != 0; w = host.getWindow(w, relation))
+            if (visit(w)) return w;
+    }
+    return 0;
+}
+
+}  // namespace orbiton

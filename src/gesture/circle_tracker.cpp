@@ -1,0 +1,130 @@
+#include "gesture/circle_tracker.h"
+
+namespace orbiton {
+
+namespace {
+
+enum Direction { Up, Right, Down, Left };
+
+enum Step { Corner1, Corner2, Corner3, ThreeQuarters, OneTurn, TwoTurns };
+
+// The steps of a chain, by position 0..7 within it.
+constexpr Step kChainSteps[8] = {Corner1, Corner2, ThreeQuarters, OneTurn,
+                                 Corner1, Corner2, Corner3,        TwoTurns};
+
+// Each chain's guards in order; the turn of a state is the next state's guard.
+struct Chain {
+    int32_t first;
+    Direction guards[4];
+};
+constexpr Chain kChains[4] = {
+    {1, {Up, Right, Down, Left}},     // clockwise from the lower-left arc
+    {11, {Down, Left, Up, Right}},    // clockwise from the upper-right arc
+    {-9, {Up, Left, Down, Right}},    // counter-clockwise from the lower-right arc
+    {-19, {Down, Right, Up, Left}},   // counter-clockwise from the upper-left arc
+};
+
+bool moves(Direction d, int32_t dx, int32_t dy) {
+    switch (d) {
+    case Up: return dy < 0;
+    case Down: return dy > 0;
+    case Left: return dx < 0;
+    case Right: return dx > 0;
+    }
+    return false;
+}
+
+struct Row {
+    Direction guard;
+    Direction turn;
+    Step step;
+};
+
+bool rowOf(int32_t state, Row& row) {
+    for (const Chain& c : kChains) {
+        const int32_t position = state - c.first;
+        if (position >= 0 && position < 8) {
+            row = {c.guards[position % 4], c.guards[(position + 1) % 4], kChainSteps[position]};
+            return true;
+        }
+    }
+    return false;
+}
+
+// Only the sign of each component counts; the difference is taken in 64 bits
+// so that no pair of 32-bit coordinates can overflow it.
+int32_t sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+}  // namespace
+
+void CircleTracker::sampleButtons(Host& host) {
+    // Later tests overwrite earlier ones: async outranks queued, left outranks right.
+    if (keyIsDown(host.getKeyState(VK_RBUTTON_))) button = ButtonRight;
+    if (keyIsDown(host.getKeyState(VK_LBUTTON_))) button = ButtonLeft;
+    if (keyIsDown(host.getAsyncKeyState(VK_RBUTTON_))) button = ButtonRight;
+    if (keyIsDown(host.getAsyncKeyState(VK_LBUTTON_))) button = ButtonLeft;
+}
+
+void CircleTracker::onSample(Point position, Host& host, const ConfigModel& model, GestureSink& sink) {
+    current = position;
+    if (current == previous) {
+        state = 0;
+        return;
+    }
+    const int32_t dx = sign(static_cast<int64_t>(current.x) - previous.x);
+    const int32_t dy = sign(static_cast<int64_t>(current.y) - previous.y);
+
+    Row row;
+    if (state == 0) {
+        int32_t start = 0;
+        if (dx < 0 && dy < 0) start = 1;
+        else if (dx > 0 && dy > 0) start = 11;
+        else if (dx > 0 && dy < 0) start = -9;
+        else if (dx < 0 && dy > 0) start = -19;
+        if (start != 0) {
+            state = start;
+            corners[0] = current;
+            idleTicks = 0;
+            button = ButtonNone;
+        }
+    } else if (!rowOf(state, row) || !moves(row.guard, dx, dy)) {
+        state = 0;
+    } else {
+        sampleButtons(host);
+        if (!moves(row.turn, dx, dy)) {
+            idleTicks += 1;
+            if (idleTicks == model.settings.timeoutTicks) state = 0;
+        } else {
+            const int32_t rotation = state < 0 ? CounterClockwise : Clockwise;
+            const int32_t turnLevel = model.gestures[gestureKindOf(button, rotation)].turnLevel;
+            bool complete = false;
+            switch (row.step) {
+            case Corner1: corners[1] = current; state += 1; break;
+            case Corner2: corners[2] = current; state += 1; break;
+            case Corner3: corners[3] = current; state += 1; break;
+            case ThreeQuarters:
+                corners[3] = current;
+                if (turnLevel == 1) complete = true;
+                else { idleTicks = 0; state += 1; }
+                break;
+            case OneTurn:
+                if (turnLevel == 2) complete = true;
+                else { idleTicks = 0; state += 1; }
+                break;
+            case TwoTurns: complete = true; break;
+            }
+            if (complete) {
+                state = 0;
+                GestureEvent event;
+                event.rotation = rotation;
+                event.button = button;
+                for (int i = 0; i < 4; ++i) event.corners[i] = corners[i];
+                sink.onGesture(event);
+            }
+        }
+    }
+    // A nested sample taken during the hand-over is the one kept.
+    previous = current;
+}
+
+}  // namespace orbiton

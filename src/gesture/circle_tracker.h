@@ -1,0 +1,49 @@
+// Recognises circles from the signs of the cursor's motion between samples.
+// A circle passes its four extreme points; between two of them the motion is
+// diagonal, and at each one a component changes sign. The tracker follows the
+// diagonal directions through a chain of states, records a corner at each
+// turn and hands the circle over once the gesture's amount of turning is drawn.
+#pragma once
+
+#include <cstdint>
+
+#include "host/host.h"
+#include "settings/config_model.h"
+
+namespace orbiton {
+
+struct GestureEvent {
+    int32_t rotation = Clockwise;  // Rotation
+    int32_t button = ButtonNone;   // MouseButton
+    // Corner 0 is where the chain started, corners 1..3 the turns; corner 3
+    // is the three-quarter point.
+    Point corners[4];
+};
+
+// Receives completed circles; the tracker is idle again when it is called.
+struct GestureSink {
+    virtual void onGesture(const GestureEvent& event) = 0;
+
+protected:
+    ~GestureSink() = default;
+};
+
+struct CircleTracker {
+    // 0 idle; positive clockwise chains 1..8 and 11..18, negative
+    // counter-clockwise chains -9..-2 and -19..-12.
+    int32_t state = 0;
+    int32_t idleTicks = 0;
+    int32_t button = ButtonNone;
+    Point corners[4];
+    Point current;
+    Point previous;
+
+    // One cursor sample per timer tick. May complete a circle and call the
+    // sink (and through it an action) before it returns.
+    void onSample(Point position, Host& host, const ConfigModel& model, GestureSink& sink);
+
+private:
+    void sampleButtons(Host& host);
+};
+
+}  // namespace orbiton

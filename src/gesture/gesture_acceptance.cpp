@@ -1,0 +1,56 @@
+#include "gesture/gesture_acceptance.h"
+
+#include <cstdlib>
+
+namespace orbiton {
+
+namespace {
+
+constexpr uint32_t kSoundReplyCapacity = 100;
+
+int64_t extent(int32_t a, int32_t b) { return std::llabs(static_cast<int64_t>(a) - b); }
+
+}  // namespace
+
+bool isTooSmall(const GestureEvent& event, int32_t minRadius) {
+    int smallSides = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Point& a = event.corners[i];
+        const Point& b = event.corners[(i + 1) % 4];
+        if (extent(a.x, b.x) < minRadius || extent(a.y, b.y) < minRadius) ++smallSides;
+    }
+    return smallSides >= 3;
+}
+
+Zone quadrantOf(const GestureEvent& event, Point screenCentre) {
+    int64_t sx = 0, sy = 0;
+    for (const Point& c : event.corners) {
+        sx += c.x;
+        sy += c.y;
+    }
+    const int64_t cx = sx / 4, cy = sy / 4;
+    const bool right = cx >= screenCentre.x;
+    const bool bottom = cy >= screenCentre.y;
+    return 1 + (right ? 1 : 0) + (bottom ? 2 : 0);
+}
+
+void acceptGesture(const GestureEvent& event, AcceptanceContext& context) {
+    Host& host = context.host;
+    // No second action while a confirmation box is open.
+    if (findWindowByTitle(host, context.panel, kConfirmCaption) != 0) return;
+    const AppSettings& s = context.model.settings;
+    if (isTooSmall(event, s.minRadius)) return;
+
+    if (s.beep) host.messageBeep(MB_OK_);
+    if (s.waveFile[0] != '\0') {
+        char reply[kSoundReplyCapacity] = {};
+        host.mciSendString("play wa from 0", reply, kSoundReplyCapacity, context.panel);
+    }
+
+    const GestureKind kind = gestureKindOf(event.button, event.rotation);
+    const GestureConfig& gesture = context.model.gestures[kind];
+    const Zone zone = gesture.split ? quadrantOf(event, context.screenCentre) : 0;
+    context.runner.run(gesture.slots[zone], event);
+}
+
+}  // namespace orbiton

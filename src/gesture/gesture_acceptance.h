@@ -1,0 +1,30 @@
+// Turns a completed circle into the action slot to run: drops it while a
+// confirmation box is open or when it is too small, gives the feedback, and
+// picks the zone and slot.
+#pragma once
+
+#include "actions/action_runner.h"
+#include "gesture/circle_tracker.h"
+#include "host/host.h"
+#include "settings/config_model.h"
+
+namespace orbiton {
+
+struct AcceptanceContext {
+    Host& host;
+    const ConfigModel& model;
+    Point screenCentre;
+    Hwnd panel;
+    ActionRunner& runner;
+};
+
+// A side of the corner quadrilateral is small when its horizontal or its
+// vertical extent is below minRadius; three or four small sides drop a circle.
+bool isTooSmall(const GestureEvent& event, int32_t minRadius);
+
+// The zone of a split gesture: the quadrant of the corners' centre.
+Zone quadrantOf(const GestureEvent& event, Point screenCentre);
+
+void acceptGesture(const GestureEvent& event, AcceptanceContext& context);
+
+}  // namespace orbiton

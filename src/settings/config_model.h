@@ -1,0 +1,65 @@
+// The one in-memory copy of every setting. Filled whole by SettingsStore::load;
+// everything else only reads it.
+#pragma once
+
+#include <cstdint>
+
+namespace orbiton {
+
+// Button held while a circle was drawn.
+enum MouseButton : int32_t { ButtonNone = 0, ButtonRight = 1, ButtonLeft = 2 };
+
+// Sense of the circle as the user sees it (screen y grows downward).
+enum Rotation : int32_t { Clockwise = 0, CounterClockwise = 1 };
+
+// button * 2 + rotation, named "D0R" .. "D2L".
+using GestureKind = int32_t;
+constexpr int kGestureKindCount = 6;
+
+// 0 the whole screen; 1..4 the quadrants top-left, top-right, bottom-left, bottom-right.
+using Zone = int32_t;
+constexpr int kZoneCount = 5;
+
+// 1 three quarters of a turn, 2 one turn, anything else two turns.
+using TurnLevel = int32_t;
+
+using ActionCode = int32_t;
+
+// A parameter or path is at most this many bytes, plus its NUL.
+constexpr int kMaxTextBytes = 143;
+
+struct ActionSlot {
+    ActionCode code = 0;
+    char param[kMaxTextBytes + 1] = {};
+};
+
+struct GestureConfig {
+    bool split = false;
+    TurnLevel turnLevel = 1;
+    ActionSlot slots[kZoneCount];
+};
+
+struct AppSettings {
+    int32_t tickMs = 50;
+    int32_t minRadius = 30;
+    int32_t timeoutTicks = 20;
+    int32_t stopMode = 1;
+    bool beep = false;
+    bool confirm = false;
+    char waveFile[kMaxTextBytes + 1] = {};
+};
+
+struct ConfigModel {
+    AppSettings settings;
+    GestureConfig gestures[kGestureKindCount];
+};
+
+inline GestureKind gestureKindOf(int32_t button, int32_t rotation) { return button * 2 + rotation; }
+
+// "D0R" .. "D2L"; an index outside 0..5 gives an empty name.
+const char* gestureKindName(GestureKind kind);
+
+// The stored timeout in milliseconds over the tick, truncating; below 4 ticks becomes 6.
+int32_t timeoutTicksFor(int32_t timeoutMs, int32_t tickMs);
+
+}  // namespace orbiton

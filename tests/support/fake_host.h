@@ -1,0 +1,176 @@
+// An in-memory desktop behind the Host seam: top-level windows in Z-order,
+// the foreground window, the cursor, key states, a registry tree, scripted
+// message boxes and a log of every effect the program has on the world.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace orbiton::testing {
+
+struct FakeWindow {
+    Hwnd handle = 0;
+    std::string title;
+    std::string className;
+    bool visible = true;
+    bool iconic = false;
+    bool maximized = false;
+    bool enabled = true;
+    bool destroyed = false;
+    Hwnd parent = 0;  // owner of a pop-up, parent of a child
+    int dialogId = 0;
+    Rect rect{0, 0, 100, 100};
+    WindowProcedure procedure = nullptr;
+    void* context = nullptr;
+};
+
+struct RegistryValue {
+    uint32_t type = REG_SZ_;
+    std::string data;  // raw bytes, NUL included for REG_SZ written by the program
+};
+
+struct FakeHost : Host {
+    FakeHost();
+
+    // ---- The desktop, arranged by tests ---------------------------------
+    // Adds a top-level window at the top of the Z-order (or at the bottom).
+    Hwnd addWindow(const std::string& title, const std::string& className = "Test",
+                   bool atBottom = false);
+    Hwnd addChild(Hwnd parent, int dialogId, const std::string& className = "ListBox");
+    FakeWindow& window(Hwnd w);
+    std::vector<Hwnd> zOrder;  // top-level windows, topmost first
+    std::map<Hwnd, FakeWindow> windows;
+    Hwnd foreground = 0;
+    Hwnd desktop = 0;
+    Point cursor;
+    bool cursorFails = false;
+    std::map<int, int16_t> keyStates;
+    std::map<int, int16_t> asyncKeyStates;
+    uint32_t platformId = VER_PLATFORM_WIN32_NT_;
+    std::map<int, int> systemMetrics;
+
+    // ---- Registry (paths relative to HKEY_CURRENT_USER) ------------------
+    void setRegistryText(const std::string& keyPath, const std::string& name, const std::string& text);
+    void setRegistryRaw(const std::string& keyPath, const std::string& name, uint32_t type,
+                        const std::string& bytes);
+    bool hasKey(const std::string& keyPath) const;
+    void deleteKey(const std::string& keyPath);  // with its subkeys
+    // The text of a value up to its first NUL; "<missing>" when absent.
+    std::string registryText(const std::string& keyPath, const std::string& name) const;
+    // Every value under a key path prefix as "path\name=text", sorted.
+    std::vector<std::string> registryDump(const std::string& keyPathPrefix) const;
+    int openKeyHandles() const { return static_cast<int>(handles.size()); }
+    int registryWrites = 0;
+
+    // ---- Scripted answers -----------------------------------------------
+    std::deque<int> boxAnswers;  // answered in order; IDCANCEL when empty
+    // Runs while a box is open, with the box window present on the desktop.
+    std::function<void()> whileBoxOpen;
+    std::map<std::string, std::string> mciReplies;  // command text -> reply text
+    std::function<void(const std::string& commandLine)> onWinExec;
+    std::function<void(Hwnd w, int command)> onShowWindow;  // after the change
+    bool imeAvailable = true;
+    bool imeOpen = false;
+    // Strings served by loadString: id -> text; by default the built-in labels.
+    std::map<uint32_t, std::string> strings;
+
+    // ---- What the program did -------------------------------------------
+    std::vector<std::string> log;
+    std::vector<std::string> take();  // returns the log and clears it
+    std::deque<Msg> queue;
+
+    // ---- Host ------------------------------------------------------------
+    long regOpenKeyEx(Hkey key, const char* subKey, uint32_t access, Hkey* result) override;
+    long regCreateKeyEx(Hkey key, const char* subKey, const char* keyClass, uint32_t options,
+                        uint32_t access, Hkey* result) override;
+    long regQueryValueEx(Hkey key, const char* name, uint32_t* type, uint8_t* data,
+                         uint32_t* size) override;
+    long regSetValueEx(Hkey key, const char* name, uint32_t type, const uint8_t* data,
+                       uint32_t size) override;
+    long regCloseKey(Hkey key) override;
+    int16_t getKeyState(int virtualKey) override;
+    int16_t getAsyncKeyState(int virtualKey) override;
+    bool getCursorPos(Point& out) override;
+    bool setCursorPos(int32_t x, int32_t y) override;
+    Hwnd getWindow(Hwnd from, uint32_t relation) override;
+    int getWindowText(Hwnd w, char* buffer, int capacity) override;
+    int getClassName(Hwnd w, char* buffer, int capacity) override;
+    Hwnd getForegroundWindow() override;
+    bool setForegroundWindow(Hwnd w) override;
+    bool showWindow(Hwnd w, int command) override;
+    bool isWindowVisible(Hwnd w) override;
+    bool isIconic(Hwnd w) override;
+    bool isWindowEnabled(Hwnd w) override;
+    Hwnd getParent(Hwnd w) override;
+    bool getWindowRect(Hwnd w, Rect& out) override;
+    Hwnd getDlgItem(Hwnd w, int id) override;
+    Hwnd getDesktopWindow() override;
+    Hwnd findWindow(const char* className, const char* title) override;
+    bool setWindowPos(Hwnd w, Hwnd insertAfter, int x, int y, int cx, int cy, uint32_t flags) override;
+    bool postMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+    intptr_t sendMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+    intptr_t defWindowProc(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+    int messageBox(Hwnd owner, const char* text, const char* caption, uint32_t style) override;
+    bool messageBeep(uint32_t type) override;
+    bool exitWindowsEx(uint32_t flags, uint32_t reason) override;
+    uint32_t winExec(const char* commandLine, int show) override;
+    uint32_t mciSendString(const char* command, char* returnBuffer, uint32_t returnSize,
+                           Hwnd callback) override;
+    int loadString(Hinstance instance, uint32_t id, char* buffer, int capacity) override;
+    Hglobal globalAlloc(uint32_t flags, size_t bytes) override;
+    void* globalLock(Hglobal block) override;
+    bool globalUnlock(Hglobal block) override;
+    Hglobal globalFree(Hglobal block) override;
+    bool hasSendImeMessageEx() override;
+    intptr_t sendImeMessageEx(Hwnd w, intptr_t request) override;
+    uint32_t getVersionPlatformId() override;
+    int getSystemMetrics(int index) override;
+    Hicon loadIcon(Hinstance instance, uintptr_t id) override;
+    Hcursor loadCursor(Hinstance instance, uintptr_t id) override;
+    Hgdiobj getStockObject(int index) override;
+    bool registerClass(const WindowClass& windowClass) override;
+    Hwnd createWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style,
+                        int32_t x, int32_t y, int32_t width, int32_t height, Hwnd parent,
+                        Hinstance instance) override;
+    Hbitmap loadBitmap(Hinstance instance, uintptr_t id) override;
+    bool deleteObject(Hgdiobj object) override;
+    uintptr_t setTimer(Hwnd w, uintptr_t id, uint32_t periodMs) override;
+    bool killTimer(Hwnd w, uintptr_t id) override;
+    bool updateWindow(Hwnd w) override;
+    int getMessage(Msg& out) override;
+    bool translateMessage(const Msg& m) override;
+    intptr_t dispatchMessage(const Msg& m) override;
+    void postQuitMessage(int exitCode) override;
+
+    // Global blocks: contents and lock counts, for the input method requests.
+    struct Block {
+        std::vector<uint8_t> bytes;
+        int locks = 0;
+        uint32_t flags = 0;
+    };
+    std::map<Hglobal, Block> blocks;
+
+private:
+    struct Key {
+        std::map<std::string, std::pair<std::string, RegistryValue>> values;  // lower name -> (name, value)
+    };
+    std::map<std::string, Key> keys;        // lower-case path -> key
+    std::map<Hkey, std::string> handles;    // open handle -> lower-case path
+    std::map<std::string, WindowClass> classes;
+    Hkey nextKeyHandle = 0x5000;
+    Hwnd nextWindow = 0x100;
+    Hglobal nextBlock = 0x7000;
+    void note(const char* format, ...);
+    std::string pathOf(Hkey key, const char* subKey) const;
+    bool exists(Hwnd w) const;
+};
+
+std::string hex(uint64_t v);
+
+}  // namespace orbiton::testing

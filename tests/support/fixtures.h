@@ -1,0 +1,58 @@
+// A desktop with the program's records over the fake host: a panel window,
+// the configuration, the runner, and a tracker whose circles go through
+// acceptance (or are only recorded).
+#pragma once
+
+#include <cstdio>
+#include <vector>
+
+#include "actions/action_runner.h"
+#include "gesture/circle_tracker.h"
+#include "gesture/gesture_acceptance.h"
+#include "settings/config_model.h"
+#include "support/fake_host.h"
+
+namespace orbiton::testing {
+
+inline void setSlot(ActionSlot& slot, ActionCode code, const char* param = "") {
+    slot.code = code;
+    std::snprintf(slot.param, sizeof slot.param, "%s", param);
+}
+
+struct Desk : GestureSink {
+    FakeHost host;
+    ConfigModel model;
+    int32_t screenSaverCountdown = 0;
+    ActionRunner runner{host, model.settings, screenSaverCountdown};
+    Hwnd panel = 0;
+    CircleTracker tracker;
+    Point screenCentre{320, 240};
+    bool accept = true;  // hand circles to acceptance, or only record them
+    std::vector<GestureEvent> events;
+
+    Desk() {
+        panel = host.addWindow("ORBITON32", "ORBITON32");
+        runner.panel = panel;
+    }
+
+    void onGesture(const GestureEvent& event) override {
+        events.push_back(event);
+        if (!accept) return;
+        AcceptanceContext context{host, model, screenCentre, panel, runner};
+        acceptGesture(event, context);
+    }
+
+    void feed(std::initializer_list<Point> samples) {
+        for (const Point& p : samples) tracker.onSample(p, host, model, *this);
+    }
+    void feed(const std::vector<Point>& samples) {
+        for (const Point& p : samples) tracker.onSample(p, host, model, *this);
+    }
+};
+
+// Samples round a circle, n per turn, starting at angle 'startDeg'
+// (0 = right, 90 = down on the screen), for 'turns' turns.
+std::vector<Point> circlePath(Point centre, int radius, bool clockwise, double turns, int perTurn = 32,
+                              double startDeg = 90);
+
+}  // namespace orbiton::testing
