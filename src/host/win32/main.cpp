@@ -1,0 +1,12 @@
+// The Windows entry point: builds the program over the real API and runs it.
+#include <windows.h>
+
+#include "host/win32/win32_host.h"
+#include "shell/app.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int showCommand) {
+    static orbiton::Win32Host host;
+    static orbiton::App app(host);
+    return orbiton::runProgram(app, reinterpret_cast<orbiton::Hinstance>(instance),
+                               reinterpret_cast<orbiton::Hinstance>(previous), showCommand);
+}

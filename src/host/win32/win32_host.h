@@ -1,0 +1,79 @@
+// The Host over the real Win32 API: each member forwards to the call of the
+// same name and nothing more.
+#pragma once
+
+#include "host/host.h"
+
+namespace orbiton {
+
+struct Win32Host final : Host {
+    Win32Host();
+
+    long regOpenKeyEx(Hkey key, const char* subKey, uint32_t access, Hkey* result) override;
+    long regCreateKeyEx(Hkey key, const char* subKey, const char* keyClass, uint32_t options,
+                        uint32_t access, Hkey* result) override;
+    long regQueryValueEx(Hkey key, const char* name, uint32_t* type, uint8_t* data,
+                         uint32_t* size) override;
+    long regSetValueEx(Hkey key, const char* name, uint32_t type, const uint8_t* data,
+                       uint32_t size) override;
+    long regCloseKey(Hkey key) override;
+    int16_t getKeyState(int virtualKey) override;
+    int16_t getAsyncKeyState(int virtualKey) override;
+    bool getCursorPos(Point& out) override;
+    bool setCursorPos(int32_t x, int32_t y) override;
+    Hwnd getWindow(Hwnd from, uint32_t relation) override;
+    int getWindowText(Hwnd w, char* buffer, int capacity) override;
+    int getClassName(Hwnd w, char* buffer, int capacity) override;
+    Hwnd getForegroundWindow() override;
+    bool setForegroundWindow(Hwnd w) override;
+    bool showWindow(Hwnd w, int command) override;
+    bool isWindowVisible(Hwnd w) override;
+    bool isIconic(Hwnd w) override;
+    bool isWindowEnabled(Hwnd w) override;
+    Hwnd getParent(Hwnd w) override;
+    bool getWindowRect(Hwnd w, Rect& out) override;
+    Hwnd getDlgItem(Hwnd w, int id) override;
+    Hwnd getDesktopWindow() override;
+    Hwnd findWindow(const char* className, const char* title) override;
+    bool setWindowPos(Hwnd w, Hwnd insertAfter, int x, int y, int cx, int cy, uint32_t flags) override;
+    bool postMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+    intptr_t sendMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+    intptr_t defWindowProc(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+    int messageBox(Hwnd owner, const char* text, const char* caption, uint32_t style) override;
+    bool messageBeep(uint32_t type) override;
+    bool exitWindowsEx(uint32_t flags, uint32_t reason) override;
+    uint32_t winExec(const char* commandLine, int show) override;
+    uint32_t mciSendString(const char* command, char* returnBuffer, uint32_t returnSize,
+                           Hwnd callback) override;
+    int loadString(Hinstance instance, uint32_t id, char* buffer, int capacity) override;
+    Hglobal globalAlloc(uint32_t flags, size_t bytes) override;
+    void* globalLock(Hglobal block) override;
+    bool globalUnlock(Hglobal block) override;
+    Hglobal globalFree(Hglobal block) override;
+    bool hasSendImeMessageEx() override;
+    intptr_t sendImeMessageEx(Hwnd w, intptr_t request) override;
+    uint32_t getVersionPlatformId() override;
+    int getSystemMetrics(int index) override;
+    Hicon loadIcon(Hinstance instance, uintptr_t id) override;
+    Hcursor loadCursor(Hinstance instance, uintptr_t id) override;
+    Hgdiobj getStockObject(int index) override;
+    bool registerClass(const WindowClass& windowClass) override;
+    Hwnd createWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style,
+                        int32_t x, int32_t y, int32_t width, int32_t height, Hwnd parent,
+                        Hinstance instance) override;
+    Hbitmap loadBitmap(Hinstance instance, uintptr_t id) override;
+    bool deleteObject(Hgdiobj object) override;
+    uintptr_t setTimer(Hwnd w, uintptr_t id, uint32_t periodMs) override;
+    bool killTimer(Hwnd w, uintptr_t id) override;
+    bool updateWindow(Hwnd w) override;
+    int getMessage(Msg& out) override;
+    bool translateMessage(const Msg& m) override;
+    intptr_t dispatchMessage(const Msg& m) override;
+    void postQuitMessage(int exitCode) override;
+
+private:
+    using SendImeProc = intptr_t(__stdcall*)(void*, intptr_t);
+    SendImeProc sendIme = nullptr;
+};
+
+}  // namespace orbiton

@@ -1,0 +1,121 @@
+#include "shell/app.h"
+
+#include <cstdio>
+
+#include "gesture/gesture_acceptance.h"
+
+namespace orbiton {
+
+namespace {
+
+constexpr const char* kRefusalText = "このバージョンのWindowsでは動作しません。";
+constexpr const char* kRefusalCaption = "ORBITON";
+constexpr uint32_t kMciReplyCapacity = 100;
+
+void openWave(App& app) {
+    const char* file = app.model.settings.waveFile;
+    if (file[0] == '\0') return;
+    // Quoted, so that a path with spaces opens.
+    char command[kMaxTextBytes + 32];
+    std::snprintf(command, sizeof command, "open \"%s\" alias wa", file);
+    char reply[kMciReplyCapacity] = {};
+    app.host.mciSendString(command, reply, kMciReplyCapacity, app.panel);
+}
+
+}  // namespace
+
+void App::onGesture(const GestureEvent& event) {
+    AcceptanceContext context{host, model, screenCentre, panel, runner};
+    acceptGesture(event, context);
+}
+
+bool startUp(App& app, Hinstance instance, Hinstance previousInstance, int showCommand) {
+    Host& host = app.host;
+    app.platformId = host.getVersionPlatformId();
+    if (app.platformId == VER_PLATFORM_WIN32s_) {
+        host.messageBeep(MB_OK_);
+        host.messageBox(0, kRefusalText, kRefusalCaption, MB_ICONERROR_);
+        return false;
+    }
+    app.platform = platformOf(app.platformId);
+    app.instance = instance;
+    app.store.load();
+    app.screenCentre = {host.getSystemMetrics(SM_CXSCREEN_) / 2, host.getSystemMetrics(SM_CYSCREEN_) / 2};
+    app.activeIcon = host.loadIcon(instance, kActiveIconId);
+    app.pausedIcon = host.loadIcon(instance, kPausedIconId);
+    app.currentIcon = app.activeIcon;
+
+    if (previousInstance == 0) {
+        WindowClass wc;
+        wc.style = CS_HREDRAW_ | CS_VREDRAW_;
+        wc.procedure = panelProc;
+        wc.context = &app;
+        wc.instance = instance;
+        wc.icon = app.activeIcon;
+        wc.cursor = host.loadCursor(0, IDC_ARROW_);
+        wc.background = host.getStockObject(WHITE_BRUSH_);
+        wc.className = kPanelClass;
+        host.registerClass(wc);
+    }
+    app.panel = host.createWindowEx(0, kPanelClass, kPanelTitle, kPanelStyle, CW_USEDEFAULT_, CW_USEDEFAULT_,
+                                    kPanelWidth, host.getSystemMetrics(SM_CYCAPTION_) + kPanelClientHeight, 0,
+                                    instance);
+    app.runner.panel = app.panel;
+    app.panelBitmap = host.loadBitmap(instance, kFaceBitmapId);
+    openWave(app);
+    app.tickPeriodMs = static_cast<uint32_t>(app.model.settings.tickMs);
+    host.setTimer(app.panel, kTickTimerId, app.tickPeriodMs);
+
+    // Initial state: tracker idle, detection active.
+    app.tracker = CircleTracker{};
+    app.paused = false;
+
+    host.showWindow(app.panel, showCommand);
+    host.updateWindow(app.panel);
+    return true;
+}
+
+int runMessageLoop(App& app) {
+    Msg m;
+    while (app.host.getMessage(m) > 0) {
+        app.host.translateMessage(m);
+        app.host.dispatchMessage(m);
+    }
+    return static_cast<int>(m.wParam);
+}
+
+int runProgram(App& app, Hinstance instance, Hinstance previousInstance, int showCommand) {
+    if (!startUp(app, instance, previousInstance, showCommand)) return 0;
+    return runMessageLoop(app);
+}
+
+intptr_t onTick(App& app, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    Host& host = app.host;
+    if (app.paused) return host.defWindowProc(w, msg, wParam, lParam);
+
+    Point cursor;
+    // Without a position (a locked or secure desktop) the cursor counts as not moved.
+    if (!host.getCursorPos(cursor)) cursor = app.tracker.previous;
+    const bool moved = cursor != app.tracker.previous;
+    app.tracker.onSample(cursor, host, app.model, app);
+    if (!moved) return host.defWindowProc(w, msg, wParam, lParam);
+    return 0;
+}
+
+intptr_t onDestroy(App& app, Hwnd w) {
+    app.host.killTimer(w, kTickTimerId);
+    app.host.deleteObject(app.panelBitmap);
+    app.host.postQuitMessage(0);
+    return 0;
+}
+
+intptr_t panelProc(void* context, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    App& app = *static_cast<App*>(context);
+    switch (msg) {
+    case WM_TIMER_: return onTick(app, w, msg, wParam, lParam);
+    case WM_DESTROY_: return onDestroy(app, w);
+    default: return app.host.defWindowProc(w, msg, wParam, lParam);
+    }
+}
+
+}  // namespace orbiton

@@ -1,0 +1,72 @@
+// The program's one record: the configuration and its store, the tracker,
+// the runner and the values fixed at start-up; with the start-up sequence,
+// the panel's window procedure and the order of the steps of a timer tick.
+#pragma once
+
+#include <cstdint>
+
+#include "actions/action_catalogue.h"
+#include "actions/action_runner.h"
+#include "gesture/circle_tracker.h"
+#include "host/host.h"
+#include "settings/config_model.h"
+#include "settings/settings_store.h"
+
+namespace orbiton {
+
+constexpr const char* kPanelClass = "ORBITON32";
+constexpr const char* kPanelTitle = "ORBITON32";
+constexpr uintptr_t kActiveIconId = 101;
+constexpr uintptr_t kPausedIconId = 110;
+constexpr uintptr_t kFaceBitmapId = 105;
+constexpr uintptr_t kTickTimerId = 1;
+constexpr int32_t kPanelWidth = 200;
+constexpr int32_t kPanelClientHeight = 100;
+constexpr uint32_t kPanelStyle = WS_VISIBLE_ | WS_BORDER_ | WS_SYSMENU_ | WS_MINIMIZEBOX_;
+
+struct App : GestureSink {
+    explicit App(Host& host) : host(host) {}
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    Host& host;
+    ConfigModel model;
+    SettingsStore store{host, model};
+    CircleTracker tracker;
+    int32_t screenSaverCountdown = 0;
+    ActionRunner runner{host, model.settings, screenSaverCountdown};
+
+    // Fixed at start-up.
+    Hinstance instance = 0;
+    uint32_t platformId = 0;
+    Platform platform = Platform::Windows95;
+    Point screenCentre;
+    Hicon activeIcon = 0;
+    Hicon pausedIcon = 0;
+    Hicon currentIcon = 0;
+    Hwnd panel = 0;
+    Hbitmap panelBitmap = 0;
+    uint32_t tickPeriodMs = 0;  // the timer keeps the period it started with
+
+    bool paused = false;
+
+    void onGesture(const GestureEvent& event) override;
+};
+
+// Steps of start-up up to showing the panel. False when the platform is
+// refused; the program then ends with exit code 0.
+bool startUp(App& app, Hinstance instance, Hinstance previousInstance, int showCommand);
+
+// GetMessageA, TranslateMessage and DispatchMessageA until WM_QUIT; returns its code.
+int runMessageLoop(App& app);
+
+// The whole entry point.
+int runProgram(App& app, Hinstance instance, Hinstance previousInstance, int showCommand);
+
+// The panel's window procedure; context is the App.
+intptr_t panelProc(void* context, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+
+intptr_t onTick(App& app, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+intptr_t onDestroy(App& app, Hwnd w);
+
+}  // namespace orbiton
