@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Installs what building ORBITON and running its tests needs on Debian 12:
+# the mingw-w64 cross compilers, 32-bit Wine, an X server to run it in,
+# xdotool, and the native tool chain for unit tests and benchmarks.
+# Safe to run again: when every package is already installed it touches
+# nothing and returns at once.
+set -euo pipefail
+
+packages=(
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64
+  wine wine32:i386 wine64
+  xvfb xdotool imagemagick fonts-ipafont-gothic fonts-wine locales
+  cmake g++ googletest libgtest-dev libbenchmark-dev valgrind
+)
+
+say() { printf 'install-deps: %s\n' "$*"; }
+
+installed() {
+  local status
+  status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$1" 2>/dev/null) || return 1
+  [[ $status == ii* ]]
+}
+
+missing=()
+for p in "${packages[@]}"; do
+  installed "$p" || missing+=("$p")
+done
+
+if ((${#missing[@]} == 0)); then
+  say "all ${#packages[@]} packages already installed; nothing to do"
+  exit 0
+fi
+
+say "missing: ${missing[*]}"
+
+if [[ $(id -u) -eq 0 ]]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+else
+  say "not root and no sudo: cannot install" >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  say "adding the i386 architecture (needed by wine32)"
+  "${as_root[@]}" dpkg --add-architecture i386
+fi
+
+say "apt-get update"
+"${as_root[@]}" apt-get update
+say "apt-get install ${missing[*]}"
+"${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+
+still=()
+for p in "${missing[@]}"; do
+  installed "$p" || still+=("$p")
+done
+if ((${#still[@]})); then
+  say "still missing after install: ${still[*]}" >&2
+  exit 1
+fi
+say "done"

@@ -1,0 +1,335 @@
+# Helpers for the end-to-end scenarios: the real orbiton.exe under Wine, in a
+# private Xvfb, driven with xdotool and watched with the probe.
+#
+# A scenario looks like this:
+#
+#   source "$(dirname "$0")/lib.sh"
+#   e2e_setup                         # tools, X server, prepared prefix
+#   e2e_prefix main                   # this scenario's own copy of it
+#   reg_seed 'ORBITON/kakunin=False' 'D0R/0=1,C:\e2e\marker.exe D0R-0'
+#   start_orbiton
+#   draw_circle 512 384 120 cw 1
+#   check "slot D0R-0 ran" wait_for_marker D0R-0
+#   e2e_finish                        # prints "N passed, N failed", exits
+#
+# Teardown (Wine processes of every prefix made here, the X server, the
+# work directory) runs on exit, whatever the way out.
+#
+# Variables a caller may set beforehand:
+#   ORBITON_EXE    the program under test (default build/win32/orbiton.exe)
+#   E2E_TEMPLATE   a directory to keep the prepared prefix in across runs;
+#                  made there when missing. Default: made once per run in
+#                  the work directory.
+#   E2E_KEEP=1     keep the work directory (prefixes, logs) after the run.
+#
+# Everything in here works in UTF-8; the CP932 conversions are done at the
+# edges (probe output, .reg files, reg query output).
+
+E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+source "$E2E_ROOT/scripts/wine-env.sh"
+
+E2E_BUILD=$E2E_ROOT/build/e2e
+E2E_SCENARIO=$(basename "${0%.sh}")
+E2E_ARTIFACTS=$E2E_BUILD/artifacts/$E2E_SCENARIO
+ORBITON_EXE=${ORBITON_EXE:-$E2E_ROOT/build/win32/orbiton.exe}
+# Where the tools sit inside every scenario prefix, as Windows paths.
+E2E_PROBE='C:\e2e\probe.exe'
+E2E_MARKER='C:\e2e\marker.exe'
+
+E2E_PASSED=0
+E2E_FAILED=0
+E2E_PREFIXES=()
+ORBITON_PID=
+
+e2e_log() { printf '[%s] %s\n' "$E2E_SCENARIO" "$*" >&2; }
+
+# e2e_build: (re)builds probe.exe and marker.exe into build/e2e when their
+# source is newer than the executable.
+e2e_build() {
+  mkdir -p "$E2E_BUILD" || return 1
+  local name flags
+  for name in probe marker; do
+    flags=()
+    [[ $name == marker ]] && flags=(-mwindows)
+    if [[ ! $E2E_BUILD/$name.exe -nt $E2E_ROOT/tests/e2e/$name.cpp ]]; then
+      e2e_log "building $name.exe"
+      i686-w64-mingw32-g++ -O2 -Wall -Wextra -static -static-libgcc -static-libstdc++ \
+        -finput-charset=UTF-8 -fexec-charset=CP932 "${flags[@]}" \
+        "$E2E_ROOT/tests/e2e/$name.cpp" -o "$E2E_BUILD/$name.exe" || return 1
+    fi
+  done
+}
+
+# e2e_setup: builds the tools, starts the X server and prepares the
+# template prefix. Exits the scenario when any of it fails.
+e2e_setup() {
+  trap e2e_teardown EXIT
+  trap 'exit 130' INT TERM
+  E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/orbiton-e2e.XXXXXX") || exit 1
+  mkdir -p "$E2E_ARTIFACTS" || exit 1
+  e2e_build || { e2e_log "building the tools failed"; exit 1; }
+  orbiton_wine_locale "$E2E_BUILD" || exit 1
+  orbiton_start_xvfb || exit 1
+  local template=${E2E_TEMPLATE:-$E2E_WORK/template}
+  if [[ ! -f $template/system.reg ]]; then
+    e2e_log "preparing Wine prefix $template"
+    rm -rf "$template"
+    orbiton_make_prefix "$template" || exit 1
+  fi
+  E2E_TEMPLATE_DIR=$template
+}
+
+# e2e_prefix NAME: copies the template to a fresh prefix for this scenario,
+# puts the probe and marker into C:\e2e and points WINEPREFIX at it. The
+# marker log of the prefix is $E2E_MARKERS (cleared).
+e2e_prefix() {
+  local name=${1:?usage: e2e_prefix NAME}
+  local prefix=$E2E_WORK/$name
+  cp -a "$E2E_TEMPLATE_DIR" "$prefix" || exit 1
+  E2E_PREFIXES+=("$prefix")
+  mkdir -p "$prefix/drive_c/e2e"
+  cp "$E2E_BUILD/probe.exe" "$E2E_BUILD/marker.exe" "$prefix/drive_c/e2e/" || exit 1
+  orbiton_wine_vars "$prefix"
+  E2E_MARKERS=$prefix/drive_c/e2e/markers.txt
+  : >"$E2E_MARKERS"
+  export ORBITON_MARKER_LOG='C:\e2e\markers.txt'
+}
+
+# winpath UNIX_PATH: the same file as a Windows path on drive Z: (which a
+# fresh prefix maps to /).
+winpath() {
+  local p
+  p=$(realpath -m "$1")
+  printf 'Z:%s\n' "${p//\//\\}"
+}
+
+# probe ARGS...: runs the probe in the current prefix; its output converted
+# to UTF-8. The exit code is the probe's.
+probe() {
+  wine "$E2E_PROBE" "$@" | iconv -f CP932 -t UTF-8
+  return "${PIPESTATUS[0]}"
+}
+
+# probe_window TITLE [OPTIONS...]: starts `probe window` in the background
+# and waits for it; sets PROBE_WINDOW_PID and PROBE_WINDOW (its handle).
+probe_window() {
+  local title=${1:?usage: probe_window TITLE [OPTIONS...]}
+  wine "$E2E_PROBE" window "$@" >/dev/null 2>&1 &
+  PROBE_WINDOW_PID=$!
+  PROBE_WINDOW=$(probe find-title "$title")
+}
+
+# start_orbiton [ARGS...]: starts $ORBITON_EXE and waits for its panel.
+# Sets ORBITON_PID; returns 1 when the panel does not appear. The program's
+# output (and that of whatever it starts) goes to $E2E_WORK/orbiton.out.
+start_orbiton() {
+  if [[ ! -f $ORBITON_EXE ]]; then
+    e2e_log "no program at $ORBITON_EXE"
+    return 1
+  fi
+  wine "$ORBITON_EXE" "$@" >>"$E2E_WORK/orbiton.out" 2>&1 &
+  ORBITON_PID=$!
+  ORBITON_PANEL=$(probe find-class ORBITON32) || {
+    e2e_log "the ORBITON32 panel did not appear"
+    return 1
+  }
+}
+
+# wait_exit PID [TIMEOUT_S]: waits for a background process of this shell
+# and returns its exit code; 124 when it is still running at the timeout.
+wait_exit() {
+  local pid=${1:?usage: wait_exit PID [TIMEOUT_S]} tries=$((${2:-10} * 20))
+  while kill -0 "$pid" 2>/dev/null; do
+    ((tries-- > 0)) || return 124
+    sleep 0.05
+  done
+  wait "$pid"
+}
+
+# stop_orbiton: closes the panel the way a user would (WM_CLOSE) and waits
+# for the process; returns the program's exit code (124: it did not end).
+stop_orbiton() {
+  [[ -n $ORBITON_PID ]] || return 0
+  probe post ORBITON32 ORBITON32 WM_CLOSE 0 0 >/dev/null
+  local rc=0
+  wait_exit "$ORBITON_PID" || rc=$?
+  ORBITON_PID=
+  return "$rc"
+}
+
+# --- registry ----------------------------------------------------------
+
+# reg_seed SUBKEY/NAME=VALUE ...: writes REG_SZ values under
+# HKEY_CURRENT_USER\Software\ORBITON\SUBKEY with one `wine reg import`.
+# The .reg file is REGEDIT4, which Wine reads in the ANSI code page, so it
+# is escaped while still UTF-8 (Shift-JIS trail bytes 0x5C must not be
+# taken for backslashes) and then converted to CP932.
+reg_seed() {
+  local file=$E2E_WORK/seed.reg arg key name value
+  {
+    printf 'REGEDIT4\r\n'
+    for arg; do
+      key=${arg%%/*}
+      name=${arg#*/}
+      value=${name#*=}
+      name=${name%%=*}
+      if [[ $arg != */*=* || -z $key || $value == *$'\n'* ]]; then
+        e2e_log "reg_seed: bad argument '$arg'"
+        return 1
+      fi
+      name=${name//\\/\\\\}
+      name=${name//\"/\\\"}
+      value=${value//\\/\\\\}
+      value=${value//\"/\\\"}
+      printf '\r\n[HKEY_CURRENT_USER\\Software\\ORBITON\\%s]\r\n"%s"="%s"\r\n' \
+        "$key" "$name" "$value"
+    done
+  } | iconv -f UTF-8 -t CP932 >"$file" || return 1
+  wine reg import "$(winpath "$file")" >/dev/null 2>&1
+}
+
+# reg_query SUBKEY: prints `reg query` of the subkey, in UTF-8 without CRs.
+# Returns 1 when the key does not exist.
+reg_query() {
+  wine reg query "HKCU\\Software\\ORBITON\\${1:?usage: reg_query SUBKEY}" 2>/dev/null |
+    iconv -f CP932 -t UTF-8 | tr -d '\r'
+  return "${PIPESTATUS[0]}"
+}
+
+# reg_value SUBKEY NAME: prints the data of one value exactly (spaces kept).
+# Returns 1 when the value does not exist.
+reg_value() {
+  local key=${1:?usage: reg_value SUBKEY NAME} name=${2:?usage: reg_value SUBKEY NAME}
+  local out line rest
+  out=$(wine reg query "HKCU\\Software\\ORBITON\\$key" /v "$name" 2>/dev/null |
+    iconv -f CP932 -t UTF-8 | tr -d '\r') || return 1
+  while IFS= read -r line; do
+    [[ $line == "    $name    REG_"* ]] || continue
+    rest=${line#"    $name    "}
+    printf '%s\n' "${rest#*    }"
+    return 0
+  done <<<"$out"
+  return 1
+}
+
+# --- mouse -------------------------------------------------------------
+
+# draw_ellipse CX CY RX RY cw|ccw TURNS [none|1|3]
+# Moves the pointer round an ellipse, 48 steps a turn, 20 ms a step, in one
+# chained xdotool process. The path starts at the top (CX, CY-RY), and the
+# pointer rests there 100 ms first so the program sees it stop. With a
+# button (1 left, 3 right) the button goes down 150 ms before the motion
+# and up 150 ms after it.
+# Note for choosing TURNS: a turning point is seen only on a sample past it,
+# so a path that ends exactly on one (0.75 or 1 turn from the top) stops
+# short of it; draw 1, 1.25 or 2.25 to pass three quarters, one turn and
+# two turns with margin.
+draw_ellipse() {
+  if (($# < 6 || $# > 7)); then
+    e2e_log "usage: draw_ellipse CX CY RX RY cw|ccw TURNS [none|1|3]"
+    return 2
+  fi
+  local cx=$1 cy=$2 rx=$3 ry=$4 dir=$5 turns=$6 button=${7:-none} sign
+  case $dir in cw) sign=1 ;; ccw) sign=-1 ;; *) e2e_log "draw: direction $dir"; return 2 ;; esac
+  case $button in none | 1 | 3) ;; *) e2e_log "draw: button $button"; return 2 ;; esac
+  if ((cx - rx < 0 || cx + rx > 1023 || cy - ry < 0 || cy + ry > 767)); then
+    e2e_log "draw: the shape leaves the 1024x768 screen"
+    return 2
+  fi
+  local -a path
+  # y grows downwards, so a growing angle with x = sin, y = -cos is clockwise.
+  mapfile -t path < <(awk -v cx="$cx" -v cy="$cy" -v rx="$rx" -v ry="$ry" \
+    -v s="$sign" -v t="$turns" 'BEGIN {
+      n = int(48 * t + 0.5); pi = atan2(0, -1)
+      for (k = 0; k <= n; k++) {
+        a = s * 2 * pi * k / 48
+        x = cx + rx * sin(a); y = cy - ry * cos(a)
+        printf "mousemove\n%d\n%d\n", (x < 0 ? x - 0.5 : x + 0.5), (y < 0 ? y - 0.5 : y + 0.5)
+        if (k < n) printf "sleep\n0.02\n"
+      }
+    }')
+  local -a cmd=(xdotool "${path[@]:0:3}" sleep 0.1)
+  if [[ $button != none ]]; then
+    cmd+=(mousedown "$button" sleep 0.15 "${path[@]:3}" sleep 0.15 mouseup "$button")
+  else
+    cmd+=("${path[@]:3}")
+  fi
+  "${cmd[@]}"
+}
+
+# draw_circle CX CY R cw|ccw TURNS [none|1|3]: draw_ellipse with RX = RY = R.
+draw_circle() {
+  if (($# < 5 || $# > 6)); then
+    e2e_log "usage: draw_circle CX CY R cw|ccw TURNS [none|1|3]"
+    return 2
+  fi
+  draw_ellipse "$1" "$2" "$3" "$3" "${@:4}"
+}
+
+# --- results -----------------------------------------------------------
+
+# screenshot NAME: saves the whole display as $E2E_ARTIFACTS/NAME.png.
+screenshot() {
+  import -window root "$E2E_ARTIFACTS/${1:?usage: screenshot NAME}.png"
+}
+
+pass() {
+  E2E_PASSED=$((E2E_PASSED + 1))
+  printf 'PASS %s\n' "$1"
+}
+
+# fail NAME [DETAIL]: counts a failure and keeps a screenshot of the moment.
+fail() {
+  E2E_FAILED=$((E2E_FAILED + 1))
+  printf 'FAIL %s%s\n' "$1" "${2:+: $2}"
+  screenshot "fail-$E2E_FAILED" 2>/dev/null
+}
+
+# check NAME COMMAND [ARGS...]: passes when the command exits 0. Only the
+# exit code counts; the command's stdout is dropped.
+check() {
+  local name=$1
+  shift
+  if "$@" >/dev/null; then pass "$name"; else fail "$name" "'$*' exited $?"; fi
+}
+
+# check_eq NAME EXPECTED ACTUAL
+check_eq() {
+  if [[ $2 == "$3" ]]; then pass "$1"; else fail "$1" "expected '$2', got '$3'"; fi
+}
+
+# markers: prints the marker log of the current prefix, in UTF-8.
+markers() { iconv -f CP932 -t UTF-8 "$E2E_MARKERS"; }
+
+# wait_for_marker LINE [TIMEOUT_S]: waits until the marker log has the line.
+wait_for_marker() {
+  local tries=$((${2:-10} * 20))
+  while ((tries-- > 0)); do
+    markers | grep -qxF -- "$1" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# e2e_finish: prints the summary line and exits 0 only when at least one
+# check ran and none failed.
+e2e_finish() {
+  printf '%d passed, %d failed\n' "$E2E_PASSED" "$E2E_FAILED"
+  ((E2E_FAILED == 0 && E2E_PASSED > 0))
+  exit
+}
+
+e2e_teardown() {
+  local prefix
+  for prefix in "${E2E_PREFIXES[@]}"; do
+    orbiton_stop_wine "$prefix"
+  done
+  orbiton_stop_xvfb
+  if [[ -n ${E2E_WORK:-} && -d $E2E_WORK ]]; then
+    if [[ ${E2E_KEEP:-} == 1 ]]; then
+      e2e_log "kept $E2E_WORK"
+    else
+      rm -rf "$E2E_WORK"
+    fi
+  fi
+}

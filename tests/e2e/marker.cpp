@@ -1,0 +1,34 @@
+// marker: the program that the end-to-end scenarios put into gesture slots.
+// It appends its command line (everything after the program name) and "\n"
+// to a log and exits, so a scenario reads exactly which slots ran, in order.
+//
+// The log is %ORBITON_MARKER_LOG%, or C:\orbiton_markers.txt when that is
+// not set. Exit code 0 when the line was written, 1 otherwise.
+//
+// Build: i686-w64-mingw32-g++ -O2 -static -mwindows marker.cpp -o marker.exe
+
+#include <windows.h>
+
+#include <string.h>
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+    char path[MAX_PATH];
+    DWORD len = GetEnvironmentVariableA("ORBITON_MARKER_LOG", path, sizeof path);
+    if (len == 0 || len >= sizeof path) lstrcpyA(path, "C:\\orbiton_markers.txt");
+
+    HANDLE log = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (log == INVALID_HANDLE_VALUE) return 1;
+
+    // One WriteFile for the whole line keeps lines whole when markers run
+    // close together.
+    char line[4096];
+    size_t n = strlen(commandLine);
+    if (n > sizeof line - 1) n = sizeof line - 1;
+    memcpy(line, commandLine, n);
+    line[n++] = '\n';
+    DWORD written = 0;
+    BOOL ok = WriteFile(log, line, (DWORD)n, &written, nullptr);
+    CloseHandle(log);
+    return ok && written == n ? 0 : 1;
+}

@@ -1,0 +1,496 @@
+// probe: a console helper that the end-to-end scripts run under Wine, in the
+// same prefix as ORBITON, to look at and poke the Windows desktop.
+//
+// Texts are Shift-JIS (code page 932) bytes both ways: Wine hands the
+// arguments over in the ANSI code page and the output is written unchanged.
+// Output lines end in "\n" only (stdout is switched to binary), so a script
+// needs no `tr -d '\r'`, only `iconv -f CP932` for Japanese.
+//
+// Exit codes: 0 success, 1 "not found / condition not met in time",
+// 2 usage error, 3 the call itself failed.
+//
+// Build: i686-w64-mingw32-g++ -O2 -static -finput-charset=UTF-8
+//        -fexec-charset=CP932 probe.cpp -o probe.exe
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+const DWORD kDefaultTimeoutMs = 10000;
+const DWORD kPollMs = 20;
+
+int usage() {
+    fputs(
+        "usage: probe COMMAND ...\n"
+        "  list\n"
+        "  find-title PREFIX [TIMEOUT_MS]\n"
+        "  find-class CLASS [TIMEOUT_MS]\n"
+        "  gone-title PREFIX [TIMEOUT_MS]\n"
+        "  answer TITLE IDOK|IDCANCEL|IDYES|IDNO|N [TIMEOUT_MS]\n"
+        "  send CLASS|- TITLE|- MSG WPARAM LPARAM\n"
+        "  post CLASS|- TITLE|- MSG WPARAM LPARAM\n"
+        "  foreground\n"
+        "  state HWND|TITLE_PREFIX [COND[,COND...] [TIMEOUT_MS]]\n"
+        "        COND is visible=0|1, iconic=0|1, foreground=0|1, enabled=0|1\n"
+        "  children HWND|TITLE_PREFIX\n"
+        "  msgbox CAPTION TEXT [STYLE]\n"
+        "  cursor\n"
+        "  keys\n"
+        "  screen\n"
+        "  window TITLE [--minimized] [--hidden] [--disabled] [--class NAME]\n"
+        "               [--log FILE]\n",
+        stderr);
+    return 2;
+}
+
+void printHandle(HWND w) { printf("0x%08lx", (unsigned long)(ULONG_PTR)w); }
+
+struct WindowInfo {
+    HWND handle;
+    char className[256];
+    char title[512];
+};
+
+WindowInfo describe(HWND w) {
+    WindowInfo info;
+    info.handle = w;
+    info.className[0] = info.title[0] = '\0';
+    GetClassNameA(w, info.className, sizeof info.className);
+    GetWindowTextA(w, info.title, sizeof info.title);
+    return info;
+}
+
+// Which top-level window a search looks for. Each non-null field must match.
+struct Query {
+    const char* titlePrefix = nullptr;
+    const char* exactTitle = nullptr;
+    const char* exactClass = nullptr;
+    HWND found = nullptr;
+};
+
+bool matches(const Query& q, HWND w) {
+    WindowInfo info = describe(w);
+    if (q.titlePrefix && strncmp(info.title, q.titlePrefix, strlen(q.titlePrefix)) != 0)
+        return false;
+    if (q.exactTitle && strcmp(info.title, q.exactTitle) != 0) return false;
+    if (q.exactClass && strcmp(info.className, q.exactClass) != 0) return false;
+    return true;
+}
+
+BOOL CALLBACK findProc(HWND w, LPARAM lp) {
+    Query* q = reinterpret_cast<Query*>(lp);
+    if (!matches(*q, w)) return TRUE;
+    q->found = w;
+    return FALSE;
+}
+
+// The first matching top-level window in Z-order, or null.
+HWND findTop(Query q) {
+    EnumWindows(findProc, reinterpret_cast<LPARAM>(&q));
+    return q.found;
+}
+
+// Polls until `done()` holds or the time runs out; true when it held.
+template <typename F>
+bool waitUntil(DWORD timeoutMs, F done) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (done()) return true;
+        if (GetTickCount() - start >= timeoutMs) return false;
+        Sleep(kPollMs);
+    }
+}
+
+// A number in decimal, 0x-hex or octal; false when the text is not one.
+bool parseNumber(const char* text, unsigned long& out) {
+    char* end = nullptr;
+    if (!*text) return false;
+    out = strtoul(text, &end, 0);  // "-1" gives 0xffffffff, as wanted for LPARAMs
+    return *end == '\0';
+}
+
+DWORD timeoutArg(int argc, char** argv, int index) {
+    unsigned long ms = kDefaultTimeoutMs;
+    if (index < argc && !parseNumber(argv[index], ms)) {
+        fprintf(stderr, "probe: bad timeout '%s'\n", argv[index]);
+        exit(2);
+    }
+    return (DWORD)ms;
+}
+
+// A window given as "0x..." handle, or else the first title with the prefix.
+HWND targetArg(const char* text) {
+    unsigned long handle;
+    if (strncmp(text, "0x", 2) == 0 && parseNumber(text, handle)) {
+        HWND w = (HWND)(ULONG_PTR)handle;
+        return IsWindow(w) ? w : nullptr;
+    }
+    Query q;
+    q.titlePrefix = text;
+    return findTop(q);
+}
+
+struct NamedValue {
+    const char* name;
+    unsigned long value;
+};
+
+const NamedValue kMessages[] = {
+    {"WM_NULL", WM_NULL},           {"WM_DESTROY", WM_DESTROY},
+    {"WM_CLOSE", WM_CLOSE},         {"WM_QUIT", WM_QUIT},
+    {"WM_KEYDOWN", WM_KEYDOWN},     {"WM_KEYUP", WM_KEYUP},
+    {"WM_CHAR", WM_CHAR},           {"WM_SYSKEYDOWN", WM_SYSKEYDOWN},
+    {"WM_SYSKEYUP", WM_SYSKEYUP},   {"WM_COMMAND", WM_COMMAND},
+    {"WM_SYSCOMMAND", WM_SYSCOMMAND}, {"WM_TIMER", WM_TIMER},
+    {"WM_USER", WM_USER},           {"WM_APP", WM_APP},
+};
+
+const NamedValue kButtons[] = {
+    {"IDOK", IDOK},       {"IDCANCEL", IDCANCEL}, {"IDABORT", IDABORT},
+    {"IDRETRY", IDRETRY}, {"IDIGNORE", IDIGNORE}, {"IDYES", IDYES},
+    {"IDNO", IDNO},
+};
+
+// A number, or one of `names` optionally followed by "+N" ("WM_USER+2").
+template <size_t N>
+bool parseNamed(const char* text, const NamedValue (&names)[N], unsigned long& out) {
+    if (parseNumber(text, out)) return true;
+    for (const NamedValue& n : names) {
+        size_t len = strlen(n.name);
+        if (strncmp(text, n.name, len) != 0) continue;
+        unsigned long offset = 0;
+        if (text[len] == '\0' || (text[len] == '+' && parseNumber(text + len + 1, offset))) {
+            out = n.value + offset;
+            return true;
+        }
+    }
+    return false;
+}
+
+int cmdList() {
+    struct Lister {
+        static BOOL CALLBACK proc(HWND w, LPARAM) {
+            WindowInfo info = describe(w);
+            printHandle(w);
+            printf("\t%s\tvisible=%d\ticonic=%d\t%s\n", info.className,
+                   IsWindowVisible(w) ? 1 : 0, IsIconic(w) ? 1 : 0, info.title);
+            return TRUE;
+        }
+    };
+    EnumWindows(Lister::proc, 0);
+    return 0;
+}
+
+int cmdFind(Query q, DWORD timeoutMs) {
+    HWND w = nullptr;
+    if (!waitUntil(timeoutMs, [&] { return (w = findTop(q)) != nullptr; })) return 1;
+    printHandle(w);
+    printf("\n");
+    return 0;
+}
+
+int cmdGone(const char* prefix, DWORD timeoutMs) {
+    Query q;
+    q.titlePrefix = prefix;
+    HWND w = nullptr;
+    if (waitUntil(timeoutMs, [&] { return (w = findTop(q)) == nullptr; })) return 0;
+    printHandle(w);
+    printf("\tstill there\n");
+    return 1;
+}
+
+BOOL CALLBACK printChildProc(HWND w, LPARAM) {
+    WindowInfo info = describe(w);
+    printHandle(w);
+    printf("\t%d\t%s\tvisible=%d\tenabled=%d\t%s\n", GetDlgCtrlID(w), info.className,
+           IsWindowVisible(w) ? 1 : 0, IsWindowEnabled(w) ? 1 : 0, info.title);
+    return TRUE;
+}
+
+int cmdChildren(const char* target) {
+    HWND w = targetArg(target);
+    if (!w) return 1;
+    EnumChildWindows(w, printChildProc, 0);
+    return 0;
+}
+
+BOOL CALLBACK printStaticTextProc(HWND w, LPARAM) {
+    WindowInfo info = describe(w);
+    if (lstrcmpiA(info.className, "Static") == 0 && info.title[0]) printf("%s\n", info.title);
+    return TRUE;
+}
+
+int cmdAnswer(const char* title, const char* button, DWORD timeoutMs) {
+    unsigned long id;
+    if (!parseNamed(button, kButtons, id)) return usage();
+    Query q;
+    q.exactTitle = title;
+    HWND box = nullptr;
+    if (!waitUntil(timeoutMs, [&] { return (box = findTop(q)) != nullptr; })) return 1;
+    EnumChildWindows(box, printStaticTextProc, 0);
+    fflush(stdout);
+    HWND control = GetDlgItem(box, (int)id);
+    if (!PostMessageA(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)control)) return 3;
+    // Return only once the box has closed, so the next step sees its outcome.
+    return waitUntil(timeoutMs, [&] { return !IsWindow(box); }) ? 0 : 1;
+}
+
+int cmdMessage(bool send, int argc, char** argv) {
+    if (argc != 7) return usage();
+    const char* cls = strcmp(argv[2], "-") == 0 ? nullptr : argv[2];
+    const char* title = strcmp(argv[3], "-") == 0 ? nullptr : argv[3];
+    unsigned long msg, wp, lp;
+    if (!parseNamed(argv[4], kMessages, msg) || !parseNumber(argv[5], wp) ||
+        !parseNumber(argv[6], lp))
+        return usage();
+    HWND w = FindWindowA(cls, title);
+    if (!w) {
+        fprintf(stderr, "probe: no window %s / %s\n", argv[2], argv[3]);
+        return 1;
+    }
+    if (!send) {
+        BOOL ok = PostMessageA(w, msg, wp, (LPARAM)lp);
+        printf("%d\n", ok ? 1 : 0);
+        return ok ? 0 : 3;
+    }
+    // A hung or modal receiver must not hang the test run.
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(w, msg, wp, (LPARAM)lp, SMTO_NORMAL, kDefaultTimeoutMs, &result)) {
+        fprintf(stderr, "probe: SendMessage failed or timed out\n");
+        return 3;
+    }
+    printf("%ld\n", (long)result);
+    return 0;
+}
+
+int cmdForeground() {
+    HWND w = GetForegroundWindow();
+    if (!w) {
+        printf("none\n");
+        return 1;
+    }
+    WindowInfo info = describe(w);
+    printHandle(w);
+    printf("\t%s\t%s\n", info.className, info.title);
+    return 0;
+}
+
+struct State {
+    int visible, iconic, foreground, enabled;
+};
+
+State stateOf(HWND w) {
+    return State{IsWindowVisible(w) ? 1 : 0, IsIconic(w) ? 1 : 0,
+                 GetForegroundWindow() == w ? 1 : 0, IsWindowEnabled(w) ? 1 : 0};
+}
+
+// One "flag=0|1" of a state condition, as the offset of the flag in State.
+struct Condition {
+    int State::*flag;
+    int want;
+};
+
+// Parses "iconic=1,foreground=0"; returns the count, or -1 when malformed.
+int parseConditions(const char* text, Condition (&out)[4]) {
+    static const struct {
+        const char* name;
+        int State::*flag;
+    } kFlags[] = {{"visible", &State::visible},
+                  {"iconic", &State::iconic},
+                  {"foreground", &State::foreground},
+                  {"enabled", &State::enabled}};
+    int count = 0;
+    const char* p = text;
+    for (;;) {
+        const char* eq = strchr(p, '=');
+        if (!eq || count == 4 || (eq[1] != '0' && eq[1] != '1')) return -1;
+        if (eq[2] != '\0' && eq[2] != ',') return -1;
+        int found = -1;
+        for (int i = 0; i < 4; ++i)
+            if (strlen(kFlags[i].name) == (size_t)(eq - p) &&
+                strncmp(p, kFlags[i].name, eq - p) == 0)
+                found = i;
+        if (found < 0) return -1;
+        out[count++] = Condition{kFlags[found].flag, eq[1] - '0'};
+        if (eq[2] == '\0') return count;
+        p = eq + 3;
+    }
+}
+
+bool holds(const State& s, const Condition* conditions, int count) {
+    for (int i = 0; i < count; ++i)
+        if (s.*conditions[i].flag != conditions[i].want) return false;
+    return true;
+}
+
+int cmdState(int argc, char** argv) {
+    if (argc < 3 || argc > 5) return usage();
+    Condition conditions[4];
+    int count = 0;
+    if (argc >= 4 && (count = parseConditions(argv[3], conditions)) < 0) return usage();
+    DWORD timeoutMs = timeoutArg(argc, argv, 4);
+    HWND w = targetArg(argv[2]);
+    if (!w) {
+        fprintf(stderr, "probe: no window %s\n", argv[2]);
+        return 1;
+    }
+    bool met = waitUntil(timeoutMs, [&] {
+        return IsWindow(w) && holds(stateOf(w), conditions, count);
+    });
+    if (!IsWindow(w)) {
+        printf("destroyed\n");
+        return 1;
+    }
+    State s = stateOf(w);
+    printf("visible=%d iconic=%d foreground=%d enabled=%d\n", s.visible, s.iconic, s.foreground,
+           s.enabled);
+    return met ? 0 : 1;
+}
+
+// Shows a message box owned by nobody and prints the button that closed it.
+int cmdMsgbox(int argc, char** argv) {
+    unsigned long style = MB_OKCANCEL;
+    if (argc == 5 && !parseNumber(argv[4], style)) return usage();
+    printf("%d\n", MessageBoxA(nullptr, argv[3], argv[2], (UINT)style));
+    return 0;
+}
+
+int cmdCursor() {
+    POINT p;
+    if (!GetCursorPos(&p)) return 3;
+    printf("%ld %ld\n", p.x, p.y);
+    return 0;
+}
+
+// What the program sees of the mouse buttons and CapsLock right now.
+int cmdKeys() {
+    printf("lbutton=%d rbutton=%d capslock=%d\n", GetAsyncKeyState(VK_LBUTTON) < 0 ? 1 : 0,
+           GetAsyncKeyState(VK_RBUTTON) < 0 ? 1 : 0, GetKeyState(VK_CAPITAL) & 1);
+    return 0;
+}
+
+int cmdScreen() {
+    printf("%d %d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    return 0;
+}
+
+// --- window: a target window that records what it is sent ---------------
+
+FILE* gLog = nullptr;
+
+const char* logName(UINT msg) {
+    switch (msg) {
+    case WM_KEYDOWN: return "WM_KEYDOWN";
+    case WM_KEYUP: return "WM_KEYUP";
+    case WM_SYSKEYDOWN: return "WM_SYSKEYDOWN";
+    case WM_SYSKEYUP: return "WM_SYSKEYUP";
+    case WM_CHAR: return "WM_CHAR";
+    case WM_COMMAND: return "WM_COMMAND";
+    case WM_SYSCOMMAND: return "WM_SYSCOMMAND";
+    case WM_CLOSE: return "WM_CLOSE";
+    case WM_DESTROY: return "WM_DESTROY";
+    default: return nullptr;
+    }
+}
+
+LRESULT CALLBACK targetProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    const char* name = logName(msg);
+    if (name && gLog) {
+        fprintf(gLog, "%s wParam=0x%08lx lParam=0x%08lx\n", name, (unsigned long)wp,
+                (unsigned long)lp);
+        fflush(gLog);
+    }
+    switch (msg) {
+    case WM_CLOSE:
+        DestroyWindow(w);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcA(w, msg, wp, lp);
+    }
+}
+
+int cmdWindow(int argc, char** argv) {
+    if (argc < 3) return usage();
+    const char* title = argv[2];
+    const char* className = "OrbitonProbeWindow";
+    const char* logPath = nullptr;
+    bool minimized = false, hidden = false, disabled = false;
+    for (int i = 3; i < argc; ++i) {
+        if (strcmp(argv[i], "--minimized") == 0) minimized = true;
+        else if (strcmp(argv[i], "--hidden") == 0) hidden = true;
+        else if (strcmp(argv[i], "--disabled") == 0) disabled = true;
+        else if (strcmp(argv[i], "--class") == 0 && i + 1 < argc) className = argv[++i];
+        else if (strcmp(argv[i], "--log") == 0 && i + 1 < argc) logPath = argv[++i];
+        else return usage();
+    }
+    if (logPath && !(gLog = fopen(logPath, "ab"))) {
+        fprintf(stderr, "probe: cannot open log %s\n", logPath);
+        return 3;
+    }
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = targetProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorA(nullptr, (LPCSTR)IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    wc.lpszClassName = className;
+    if (!RegisterClassA(&wc)) return 3;
+    HWND w = CreateWindowExA(0, className, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                             CW_USEDEFAULT, 320, 200, nullptr, nullptr, instance, nullptr);
+    if (!w) return 3;
+    if (disabled) EnableWindow(w, FALSE);
+    if (!hidden) ShowWindow(w, minimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
+    printHandle(w);
+    printf("\n");
+    fflush(stdout);
+    MSG m;
+    while (GetMessageA(&m, nullptr, 0, 0) > 0) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+    if (gLog) fclose(gLog);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    _setmode(_fileno(stdout), _O_BINARY);
+    if (argc < 2) return usage();
+    const char* cmd = argv[1];
+    if (strcmp(cmd, "list") == 0 && argc == 2) return cmdList();
+    if (strcmp(cmd, "find-title") == 0 && (argc == 3 || argc == 4)) {
+        Query q;
+        q.titlePrefix = argv[2];
+        return cmdFind(q, timeoutArg(argc, argv, 3));
+    }
+    if (strcmp(cmd, "find-class") == 0 && (argc == 3 || argc == 4)) {
+        Query q;
+        q.exactClass = argv[2];
+        return cmdFind(q, timeoutArg(argc, argv, 3));
+    }
+    if (strcmp(cmd, "gone-title") == 0 && (argc == 3 || argc == 4))
+        return cmdGone(argv[2], timeoutArg(argc, argv, 3));
+    if (strcmp(cmd, "answer") == 0 && (argc == 4 || argc == 5))
+        return cmdAnswer(argv[2], argv[3], timeoutArg(argc, argv, 4));
+    if (strcmp(cmd, "send") == 0) return cmdMessage(true, argc, argv);
+    if (strcmp(cmd, "post") == 0) return cmdMessage(false, argc, argv);
+    if (strcmp(cmd, "foreground") == 0 && argc == 2) return cmdForeground();
+    if (strcmp(cmd, "state") == 0) return cmdState(argc, argv);
+    if (strcmp(cmd, "children") == 0 && argc == 3) return cmdChildren(argv[2]);
+    if (strcmp(cmd, "msgbox") == 0 && (argc == 4 || argc == 5)) return cmdMsgbox(argc, argv);
+    if (strcmp(cmd, "cursor") == 0 && argc == 2) return cmdCursor();
+    if (strcmp(cmd, "keys") == 0 && argc == 2) return cmdKeys();
+    if (strcmp(cmd, "screen") == 0 && argc == 2) return cmdScreen();
+    if (strcmp(cmd, "window") == 0) return cmdWindow(argc, argv);
+    return usage();
+}
