@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "shell/app.h"
+#include "support/fixtures.h"
+
+namespace orbiton {
+namespace {
+
+using testing::FakeHost;
+using testing::hex;
+
+struct Program {
+    FakeHost host;
+    App app{host};
+    Program() { host.setRegistryText("Software\\ORBITON\\ORBITON", "iniset", "1"); }
+    bool start(int show = 1) { return startUp(app, 0x400000, 0, show); }
+    intptr_t tick() { return panelProc(&app, app.panel, WM_TIMER_, kTickTimerId, 0); }
+};
+
+bool contains(const std::vector<std::string>& log, const std::string& line) {
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+TEST(StartUp, RefusesWin32sWithoutTouchingTheRegistry) {
+    FakeHost host;
+    host.platformId = VER_PLATFORM_WIN32s_;
+    App app(host);
+    EXPECT_EQ(runProgram(app, 0x400000, 0, 1), 0);
+    const std::vector<std::string> expected = {
+        "GetVersionEx", "MessageBeep 0x0",
+        "MessageBox 0x0 ORBITON 0x10 このバージョンのWindowsでは動作しません。"};
+    EXPECT_EQ(host.log, expected);
+    EXPECT_FALSE(host.hasKey("Software\\ORBITON"));
+}
+
+TEST(StartUp, StepsInOrder) {
+    Program p;
+    p.host.systemMetrics[SM_CYCAPTION_] = 19;
+    ASSERT_TRUE(p.start(5));
+    const Hwnd panel = p.app.panel;
+    ASSERT_NE(panel, 0u);
+    const std::vector<std::string> expected = {
+        "GetVersionEx",
+        "LoadIcon 101",
+        "LoadIcon 110",
+        "RegisterClass ORBITON32 0x3 icon=" + hex(0x1000 + 101),
+        "CreateWindowEx 0x0 ORBITON32 ORBITON32 0x108a0000 -2147483648 -2147483648 200 119 0x0",
+        "LoadBitmap 105",
+        "SetTimer " + hex(panel) + " 1 50",
+        "ShowWindow " + hex(panel) + " 5",
+        "UpdateWindow " + hex(panel),
+    };
+    EXPECT_EQ(p.host.log, expected);  // no MCI command with an empty wave file
+    EXPECT_EQ(p.app.screenCentre, (Point{320, 240}));
+    EXPECT_EQ(p.app.platform, Platform::WindowsNT);
+    EXPECT_EQ(p.app.currentIcon, p.app.activeIcon);
+    EXPECT_EQ(p.app.runner.panel, panel);
+}
+
+TEST(StartUp, FirstRunWritesPresetsBeforeTheWindowExists) {
+    FakeHost host;
+    App app(host);
+    ASSERT_TRUE(startUp(app, 0x400000, 0, 1));
+    EXPECT_EQ(host.registryText("Software\\ORBITON\\D0R", "D0"), "1,notepad.exe");
+    EXPECT_EQ(app.model.gestures[0].slots[0].code, 1);
+}
+
+TEST(StartUp, WaveFileIsOpenedQuoted) {
+    Program p;
+    p.host.setRegistryText("Software\\ORBITON\\ORBITON", "wave", "C:\\Windows\\Media\\The Chord.wav");
+    ASSERT_TRUE(p.start());
+    EXPECT_TRUE(contains(p.host.log, "MCI " + hex(p.app.panel) + " open \"C:\\Windows\\Media\\The Chord.wav\" alias wa"));
+}
+
+TEST(StartUp, ScreenCentreTruncates) {
+    Program p;
+    p.host.systemMetrics[SM_CXSCREEN_] = 1023;
+    p.host.systemMetrics[SM_CYSCREEN_] = 767;
+    ASSERT_TRUE(p.start());
+    EXPECT_EQ(p.app.screenCentre, (Point{511, 383}));
+}
+
+TEST(StartUp, PreviousInstanceSkipsClassRegistration) {
+    Program p;
+    // A previous instance means the class exists already; the fake only knows
+    // registered classes, so no window is created either.
+    ASSERT_TRUE(startUp(p.app, 0x400000, 0x300000, 1));
+    for (const std::string& line : p.host.log) EXPECT_NE(line.rfind("RegisterClass", 0), 0u);
+}
+
+TEST(Tick, ReturnsZeroOnlyWhenTheCursorMoved) {
+    Program p;
+    ASSERT_TRUE(p.start());
+    p.host.take();
+    p.host.cursor = {500, 300};
+    EXPECT_EQ(p.tick(), 0);
+    EXPECT_TRUE(p.host.take().empty());
+    EXPECT_EQ(p.tick(), 0);  // DefWindowProc's answer, but through it
+    EXPECT_EQ(p.host.take(), std::vector<std::string>{"DefWindowProc " + hex(p.app.panel) + " 0x113 0x1 0x0"});
+}
+
+TEST(Tick, CursorThatCannotBeReadCountsAsNotMoved) {
+    Program p;
+    ASSERT_TRUE(p.start());
+    p.host.cursor = {500, 300};
+    p.tick();
+    p.host.cursor = {510, 310};
+    p.tick();
+    ASSERT_NE(p.app.tracker.state, 0);
+    p.host.take();
+    p.host.cursorFails = true;
+    p.tick();
+    EXPECT_EQ(p.app.tracker.state, 0);
+    EXPECT_EQ(p.app.tracker.previous, (Point{510, 310}));
+    EXPECT_EQ(p.host.take().size(), 1u);  // handed to DefWindowProc
+}
+
+TEST(Tick, CircleRunsTheAssignedAction) {
+    Program p;
+    p.host.setRegistryText("Software\\ORBITON\\D0R", "D0", "1,notepad.exe");
+    ASSERT_TRUE(p.start());
+    p.host.take();
+    p.app.tracker.previous = {104, 150};
+    for (Point s : {Point{100, 149}, {70, 140}, {52, 115}, {50, 100}, {51, 96}, {70, 60}, {96, 50},
+                    {100, 50}, {104, 51}, {130, 60}, {148, 85}, {150, 100}, {149, 104}}) {
+        p.host.cursor = s;
+        p.tick();
+    }
+    EXPECT_EQ(p.host.take(), std::vector<std::string>{"WinExec 1 notepad.exe"});
+}
+
+TEST(Tick, ReloadKeepsTheTimerButDerivesTheTimeoutAnew) {
+    Program p;
+    ASSERT_TRUE(p.start());
+    p.host.setRegistryText("Software\\ORBITON\\ORBITON", "timer", "100");
+    p.host.take();
+    p.app.store.load();
+    EXPECT_EQ(p.app.model.settings.timeoutTicks, 10);
+    EXPECT_EQ(p.app.tickPeriodMs, 50u);
+    for (const std::string& line : p.host.take()) EXPECT_EQ(line.find("SetTimer"), std::string::npos);
+}
+
+TEST(Shutdown, DestroyStopsTheTimerFreesTheFaceAndEndsTheLoop) {
+    Program p;
+    ASSERT_TRUE(p.start());
+    p.host.take();
+    p.host.queue.push_back({p.app.panel, WM_DESTROY_, 0, 0});
+    EXPECT_EQ(runMessageLoop(p.app), 0);
+    const std::vector<std::string> expected = {"KillTimer " + hex(p.app.panel) + " 1",
+                                               "DeleteObject " + hex(p.app.panelBitmap), "PostQuitMessage 0"};
+    EXPECT_EQ(p.host.take(), expected);
+}
+
+TEST(PanelProc, OtherMessagesGoToDefaultProcessing) {
+    Program p;
+    ASSERT_TRUE(p.start());
+    p.host.take();
+    panelProc(&p.app, p.app.panel, WM_CLOSE_, 0, 0);
+    EXPECT_EQ(p.host.take(), std::vector<std::string>{"DefWindowProc " + hex(p.app.panel) + " 0x10 0x0 0x0"});
+}
+
+}  // namespace
+}  // namespace orbiton
