@@ -21,6 +21,7 @@ using Hbitmap = uintptr_t;
 using Hglobal = uintptr_t;
 using Hgdiobj = uintptr_t;
 using Colorref = uint32_t;
+using Hdc = uintptr_t;
 
 struct Point {
     int32_t x = 0;
@@ -34,6 +35,12 @@ struct Rect {
     int32_t top = 0;
     int32_t right = 0;
     int32_t bottom = 0;
+};
+
+// What BeginPaint hands out: the device context and the rectangle to paint.
+struct PaintInfo {
+    Hdc dc = 0;
+    Rect update;
 };
 
 // One queued message, as GetMessageA returns it.
@@ -109,6 +116,7 @@ constexpr uint32_t WM_LBUTTONUP_ = 0x0202;
 constexpr uint32_t WM_LBUTTONDBLCLK_ = 0x0203;
 constexpr uint32_t WM_USER_ = 0x0400;
 constexpr uint32_t LB_SETCURSEL_ = 0x0186;
+constexpr uint32_t SRCCOPY_ = 0x00CC0020;
 constexpr uintptr_t SC_SCREENSAVE_ = 0xF140;
 
 // Message boxes
@@ -229,6 +237,13 @@ struct Host {
                                 uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
                                 Hwnd parent, Hinstance instance) = 0;
     virtual Hbitmap loadBitmap(Hinstance instance, uintptr_t id) = 0;
+    virtual Hdc beginPaint(Hwnd w, PaintInfo& out) = 0;
+    virtual bool endPaint(Hwnd w, const PaintInfo& info) = 0;
+    virtual Hdc createCompatibleDC(Hdc dc) = 0;
+    virtual Hgdiobj selectObject(Hdc dc, Hgdiobj object) = 0;
+    virtual bool bitBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX,
+                        int sourceY, uint32_t rop) = 0;
+    virtual bool deleteDC(Hdc dc) = 0;
     virtual bool deleteObject(Hgdiobj object) = 0;
     virtual uintptr_t setTimer(Hwnd w, uintptr_t id, uint32_t periodMs) = 0;
     virtual bool killTimer(Hwnd w, uintptr_t id) = 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "gesture/gesture_acceptance.h"
+#include "shell/main_panel.h"
 
 namespace orbiton {
 
@@ -114,6 +115,8 @@ intptr_t panelProc(void* context, Hwnd w, uint32_t msg, uintptr_t wParam, intptr
     switch (msg) {
     case WM_TIMER_: return onTick(app, w, msg, wParam, lParam);
     case WM_DESTROY_: return onDestroy(app, w);
+    case WM_PAINT_: return paintFace(app.host, w, app.panelBitmap);
+    case WM_ERASEBKGND_: return 0;  // the face covers the client area
     default: return app.host.defWindowProc(w, msg, wParam, lParam);
     }
 }

@@ -495,6 +495,40 @@ Hbitmap FakeHost::loadBitmap(Hinstance, uintptr_t id) {
     return 0x2000 + id;
 }
 
+Hdc FakeHost::beginPaint(Hwnd w, PaintInfo& out) {
+    note("BeginPaint %s", hex(w).c_str());
+    out.dc = 0xD0;
+    out.update = paintUpdate;
+    return out.dc;
+}
+
+bool FakeHost::endPaint(Hwnd w, const PaintInfo&) {
+    note("EndPaint %s", hex(w).c_str());
+    return true;
+}
+
+Hdc FakeHost::createCompatibleDC(Hdc dc) {
+    note("CreateCompatibleDC %s", hex(dc).c_str());
+    return 0xD1;
+}
+
+Hgdiobj FakeHost::selectObject(Hdc dc, Hgdiobj object) {
+    note("SelectObject %s %s", hex(dc).c_str(), hex(object).c_str());
+    return 0xB0;  // the context's stock bitmap
+}
+
+bool FakeHost::bitBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX, int sourceY,
+                      uint32_t rop) {
+    note("BitBlt %s %d %d %d %d %s %d %d %s", hex(dest).c_str(), x, y, width, height, hex(source).c_str(),
+         sourceX, sourceY, hex(rop).c_str());
+    return true;
+}
+
+bool FakeHost::deleteDC(Hdc dc) {
+    note("DeleteDC %s", hex(dc).c_str());
+    return true;
+}
+
 bool FakeHost::deleteObject(Hgdiobj object) {
     note("DeleteObject %s", hex(object).c_str());
     return true;

@@ -139,6 +139,14 @@ struct FakeHost : Host {
                         int32_t x, int32_t y, int32_t width, int32_t height, Hwnd parent,
                         Hinstance instance) override;
     Hbitmap loadBitmap(Hinstance instance, uintptr_t id) override;
+    Hdc beginPaint(Hwnd w, PaintInfo& out) override;
+    bool endPaint(Hwnd w, const PaintInfo& info) override;
+    Hdc createCompatibleDC(Hdc dc) override;
+    Hgdiobj selectObject(Hdc dc, Hgdiobj object) override;
+    bool bitBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX, int sourceY,
+                uint32_t rop) override;
+    bool deleteDC(Hdc dc) override;
+    Rect paintUpdate{0, 0, 200, 100};  // what the next BeginPaint reports
     bool deleteObject(Hgdiobj object) override;
     uintptr_t setTimer(Hwnd w, uintptr_t id, uint32_t periodMs) override;
     bool killTimer(Hwnd w, uintptr_t id) override;

@@ -153,6 +153,26 @@ TEST(Shutdown, DestroyStopsTheTimerFreesTheFaceAndEndsTheLoop) {
     EXPECT_EQ(p.host.take(), expected);
 }
 
+TEST(PanelProc, PaintCopiesTheFaceAndErasesNothing) {
+    Program p;
+    ASSERT_TRUE(p.start());
+    p.host.take();
+    EXPECT_EQ(panelProc(&p.app, p.app.panel, WM_PAINT_, 0, 0), 0);
+    const std::string panel = hex(p.app.panel);
+    const std::vector<std::string> expected = {
+        "BeginPaint " + panel,
+        "CreateCompatibleDC 0xd0",
+        "SelectObject 0xd1 " + hex(p.app.panelBitmap),
+        "BitBlt 0xd0 0 0 199 99 0xd1 0 0 0xcc0020",
+        "SelectObject 0xd1 0xb0",
+        "DeleteDC 0xd1",
+        "EndPaint " + panel,
+    };
+    EXPECT_EQ(p.host.take(), expected);
+    EXPECT_EQ(panelProc(&p.app, p.app.panel, WM_ERASEBKGND_, 0xD0, 0), 0);
+    EXPECT_TRUE(p.host.take().empty());
+}
+
 TEST(PanelProc, OtherMessagesGoToDefaultProcessing) {
     Program p;
     ASSERT_TRUE(p.start());

@@ -44,6 +44,7 @@ static_assert(CS_VREDRAW_ == CS_VREDRAW && CS_HREDRAW_ == CS_HREDRAW);
 static_assert(WS_VISIBLE_ == WS_VISIBLE && WS_BORDER_ == WS_BORDER);
 static_assert(WS_SYSMENU_ == WS_SYSMENU && WS_MINIMIZEBOX_ == WS_MINIMIZEBOX);
 static_assert(CW_USEDEFAULT_ == CW_USEDEFAULT && WHITE_BRUSH_ == WHITE_BRUSH);
+static_assert(SRCCOPY_ == SRCCOPY);
 static_assert(IME_SETOPEN == 4 && IME_GETOPEN == 5);
 
 namespace {
@@ -64,6 +65,11 @@ LRESULT CALLBACK trampoline(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 // The last message fetched, so that dispatch hands the system the real one.
 MSG gLastMessage{};
+
+// The paint in progress; painting never nests.
+PAINTSTRUCT gPaint{};
+
+HDC hdc(Hdc dc) { return reinterpret_cast<HDC>(dc); }
 
 }  // namespace
 
@@ -235,6 +241,27 @@ Hwnd Win32Host::createWindowEx(uint32_t exStyle, const char* className, const ch
 Hbitmap Win32Host::loadBitmap(Hinstance instance, uintptr_t id) {
     return reinterpret_cast<Hbitmap>(LoadBitmapA(hinst(instance), MAKEINTRESOURCEA(id)));
 }
+
+Hdc Win32Host::beginPaint(Hwnd w, PaintInfo& out) {
+    const HDC dc = BeginPaint(hwnd(w), &gPaint);
+    out.dc = reinterpret_cast<Hdc>(dc);
+    out.update = {gPaint.rcPaint.left, gPaint.rcPaint.top, gPaint.rcPaint.right, gPaint.rcPaint.bottom};
+    return out.dc;
+}
+
+bool Win32Host::endPaint(Hwnd w, const PaintInfo&) { return EndPaint(hwnd(w), &gPaint) != 0; }
+Hdc Win32Host::createCompatibleDC(Hdc dc) { return reinterpret_cast<Hdc>(CreateCompatibleDC(hdc(dc))); }
+
+Hgdiobj Win32Host::selectObject(Hdc dc, Hgdiobj object) {
+    return reinterpret_cast<Hgdiobj>(SelectObject(hdc(dc), reinterpret_cast<HGDIOBJ>(object)));
+}
+
+bool Win32Host::bitBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX, int sourceY,
+                       uint32_t rop) {
+    return BitBlt(hdc(dest), x, y, width, height, hdc(source), sourceX, sourceY, rop) != 0;
+}
+
+bool Win32Host::deleteDC(Hdc dc) { return DeleteDC(hdc(dc)) != 0; }
 
 bool Win32Host::deleteObject(Hgdiobj object) { return DeleteObject(reinterpret_cast<HGDIOBJ>(object)) != 0; }
 uintptr_t Win32Host::setTimer(Hwnd w, uintptr_t id, uint32_t periodMs) { return SetTimer(hwnd(w), id, periodMs, nullptr); }

@@ -62,6 +62,13 @@ struct Win32Host final : Host {
                         int32_t x, int32_t y, int32_t width, int32_t height, Hwnd parent,
                         Hinstance instance) override;
     Hbitmap loadBitmap(Hinstance instance, uintptr_t id) override;
+    Hdc beginPaint(Hwnd w, PaintInfo& out) override;
+    bool endPaint(Hwnd w, const PaintInfo& info) override;
+    Hdc createCompatibleDC(Hdc dc) override;
+    Hgdiobj selectObject(Hdc dc, Hgdiobj object) override;
+    bool bitBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX, int sourceY,
+                uint32_t rop) override;
+    bool deleteDC(Hdc dc) override;
     bool deleteObject(Hgdiobj object) override;
     uintptr_t setTimer(Hwnd w, uintptr_t id, uint32_t periodMs) override;
     bool killTimer(Hwnd w, uintptr_t id) override;
