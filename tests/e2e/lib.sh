@@ -244,7 +244,7 @@ draw_ellipse() {
       for (k = 0; k <= n; k++) {
         a = s * 2 * pi * k / 48
         x = cx + rx * sin(a); y = cy - ry * cos(a)
-        printf "mousemove\n%d\n%d\n", (x < 0 ? x - 0.5 : x + 0.5), (y < 0 ? y - 0.5 : y + 0.5)
+        printf "mousemove\n%d\n%d\n", x + 0.5, y + 0.5  # on screen, so x, y >= 0
         if (k < n) printf "sleep\n0.02\n"
       }
     }')

@@ -52,14 +52,12 @@ int usage() {
 void printHandle(HWND w) { printf("0x%08lx", (unsigned long)(ULONG_PTR)w); }
 
 struct WindowInfo {
-    HWND handle;
     char className[256];
     char title[512];
 };
 
 WindowInfo describe(HWND w) {
     WindowInfo info;
-    info.handle = w;
     info.className[0] = info.title[0] = '\0';
     GetClassNameA(w, info.className, sizeof info.className);
     GetWindowTextA(w, info.title, sizeof info.title);
