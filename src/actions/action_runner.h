@@ -14,6 +14,11 @@ namespace orbiton {
 // while a window titled with it exists, so it is fixed.
 constexpr const char* kConfirmCaption = "確認";
 
+// Ticks from arming the screen saver to starting it.
+constexpr int32_t kScreenSaverDelayTicks = 40;
+
+constexpr uint32_t kCdReplyCapacity = 100;
+
 struct ActionRunner {
     ActionRunner(Host& host, const AppSettings& settings, int32_t& screenSaverCountdown)
         : host(host), settings(settings), screenSaverCountdown(screenSaverCountdown) {}
@@ -23,6 +28,23 @@ struct ActionRunner {
     // True when the action may go ahead: at once with confirmation off,
     // otherwise only when the user presses OK in the box.
     bool confirmAction(const char* text);
+
+    // Starts the screen saver's countdown afresh; see tickScreenSaver.
+    void armScreenSaver();
+
+    // Alt plus the menu letter, then the item letter, each posted to the
+    // window in the foreground at that moment.
+    void postMenuKeys(uint8_t menuLetter, uint8_t itemLetter);
+
+    // One input method request for the foreground window, in a global block
+    // that is freed again. Nothing when the system lacks the call.
+    void sendImeRequest(uint32_t fnc, uintptr_t wParam);
+
+    // One command for the CD driver, with the panel as callback window.
+    struct CdReply {
+        char text[kCdReplyCapacity] = {};
+    };
+    CdReply sendCdCommand(const char* text);
 
     Host& host;
     const AppSettings& settings;
@@ -35,7 +57,30 @@ private:
     void actOnNamedWindow(const ActionSlot& slot, const char* prompt);
     void actOnForegroundWindow(ActionCode code, const char* prompt);
     void minimiseAll(bool keepForeground);
+
+    void openCommandPrompt();
+    void openControlPanel();
+    void openControlPanelItem(const ActionSlot& slot);
+    void switchWindow();
+    void openTaskList(const GestureEvent& event);
+    void toggleTaskbar();
+    void openStartPrograms();
+    void exitWindows(const char* prompt, uint32_t flag);
+    void destroyUnnamedEditorWindows();
+    void menuCommand(uint8_t menuLetter, uint8_t itemLetter);
+    void toggleIme();
+    void cdCommands(const char* prompt, std::initializer_list<const char*> commands);
+    void skipCdTrack(const char* prompt, int32_t step);
 };
+
+// The first top-level window whose class name begins with prefix: the
+// foreground window and those below it, then the foreground window (asked
+// for again) and those above it. 0 when none.
+Hwnd findWindowByClass(Host& host, const char* prefix);
+
+// The first step of every timer tick, paused or not: counts an armed screen
+// saver down and starts it for the panel when the count runs out.
+void tickScreenSaver(Host& host, int32_t& screenSaverCountdown, Hwnd panel);
 
 // The first top-level window whose title begins with prefix: the panel, then
 // the windows below it in Z-order, then those above it. 0 when none.

@@ -1,5 +1,6 @@
 // The runner's dispatch, the confirmation prompt and the actions that start
-// programs or act on windows.
+// programs or act on windows. System actions live in system_actions.cpp,
+// keystroke, input method and CD actions in input_actions.cpp.
 #include <cstring>
 
 #include "actions/action_runner.h"
@@ -110,7 +111,6 @@ void ActionRunner::minimiseAll(bool keepForeground) {
 }
 
 void ActionRunner::run(const ActionSlot& slot, const GestureEvent& event) {
-    (void)event;
     switch (slot.code) {
     case 1: startProgram(slot, SW_SHOWNORMAL_); break;
     case 2: startProgram(slot, SW_MINIMIZE_); break;
@@ -126,6 +126,44 @@ void ActionRunner::run(const ActionSlot& slot, const GestureEvent& event) {
     case 10: actOnForegroundWindow(slot.code, "アクティブウインドウを最大化"); break;
     case 11: minimiseAll(false); break;
     case 15: minimiseAll(true); break;
+
+    case 12: openCommandPrompt(); break;
+    case 14: openControlPanel(); break;
+    case 18: openControlPanelItem(slot); break;
+    case 19: switchWindow(); break;
+    case 20: openTaskList(event); break;
+    case 25: armScreenSaver(); break;
+    case 70: toggleTaskbar(); break;
+    case 71: openStartPrograms(); break;
+    case 95: exitWindows("ウインドウズを再起動します\nよろしいですか？", EWX_REBOOT_); break;
+    case 96: exitWindows("ウインドウズを終了します\nよろしいですか？", EWX_SHUTDOWN_); break;
+    case 97: exitWindows("ログオフします\nよろしいですか？", EWX_LOGOFF_); break;
+    case 999: destroyUnnamedEditorWindows(); break;
+
+    // Menu commands: the letters are the virtual keys of the capitals.
+    case 30: menuCommand('F', 'N'); break;  // File, New
+    case 31: menuCommand('F', 'O'); break;  // File, Open
+    case 32: menuCommand('F', 'C'); break;  // File, Close
+    case 33: menuCommand('F', 'S'); break;  // File, Save
+    case 34: menuCommand('F', 'A'); break;  // File, Save As
+    case 35: menuCommand('F', 'P'); break;  // File, Print
+    case 38: menuCommand('E', 'U'); break;  // Edit, Undo
+    case 39: menuCommand('E', 'R'); break;  // Edit, Redo
+    case 40: menuCommand('E', 'T'); break;  // Edit, Cut
+    case 41: menuCommand('E', 'C'); break;  // Edit, Copy
+    case 42: menuCommand('E', 'P'); break;  // Edit, Paste
+
+    case 50: sendImeRequest(IME_SETOPEN_, 1); break;
+    case 51: sendImeRequest(IME_SETOPEN_, 0); break;
+    case 52: toggleIme(); break;
+
+    case 80: cdCommands("ＣＤを演奏する", {"open cdaudio", "set cdaudio time format tmsf", "play cdaudio"}); break;
+    case 81: cdCommands("ＣＤを停止する", {"stop cdaudio", "close cdaudio"}); break;
+    case 82: skipCdTrack("ＣＤ一曲先に飛ばす", +1); break;
+    case 83: skipCdTrack("ＣＤ一曲戻す", -1); break;
+    case 88: cdCommands("ＣＤのふたを閉める", {"set cdaudio door closed"}); break;
+    case 89: cdCommands("ＣＤのイジェクト", {"set cdaudio door open"}); break;
+
     default: break;  // codes without work do nothing
     }
 }

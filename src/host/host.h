@@ -142,6 +142,25 @@ constexpr uint32_t EWX_REBOOT_ = 0x2;
 constexpr uint32_t GMEM_MOVEABLE_ = 0x0002;
 constexpr uint32_t GMEM_DDESHARE_ = 0x2000;
 
+// Keystroke flags, in the high word of a key message's lParam
+constexpr uint32_t KF_ALTDOWN_ = 0x2000;
+
+// Input method requests (SendIMEMessageExA)
+constexpr uint32_t IME_SETOPEN_ = 4;
+constexpr uint32_t IME_GETOPEN_ = 5;
+
+// The platform's IMESTRUCT, the request that a global block carries.
+struct ImeStruct {
+    uint32_t fnc;
+    uintptr_t wParam;
+    uint32_t wCount;
+    uint32_t dchSource;
+    uint32_t dchDest;
+    intptr_t lParam1;
+    intptr_t lParam2;
+    intptr_t lParam3;
+};
+
 // Platform identifiers of GetVersionExA
 constexpr uint32_t VER_PLATFORM_WIN32s_ = 0;
 constexpr uint32_t VER_PLATFORM_WIN32_WINDOWS_ = 1;

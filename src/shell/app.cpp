@@ -92,6 +92,8 @@ int runProgram(App& app, Hinstance instance, Hinstance previousInstance, int sho
 
 intptr_t onTick(App& app, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     Host& host = app.host;
+    // The screen saver's countdown runs while detection is paused as well.
+    tickScreenSaver(host, app.screenSaverCountdown, app.panel);
     if (app.paused) return host.defWindowProc(w, msg, wParam, lParam);
 
     Point cursor;

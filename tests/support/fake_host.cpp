@@ -328,7 +328,9 @@ bool FakeHost::postMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lPar
     note("PostMessage %s %s %s %s", hex(w).c_str(), hex(msg).c_str(), hex(wParam).c_str(),
          hex(static_cast<uint64_t>(lParam)).c_str());
     if (exists(w) && windows[w].procedure) queue.push_back({w, msg, wParam, lParam});
-    return exists(w);
+    const bool posted = exists(w);
+    if (onPostMessage) onPostMessage(w, msg);
+    return posted;
 }
 
 intptr_t FakeHost::sendMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
@@ -404,7 +406,9 @@ int FakeHost::loadString(Hinstance, uint32_t id, char* buffer, int capacity) {
 
 Hglobal FakeHost::globalAlloc(uint32_t flags, size_t bytes) {
     note("GlobalAlloc %s %zu", hex(flags).c_str(), bytes);
+    if (globalAllocFails) return 0;
     const Hglobal h = nextBlock++;
+    lastAllocated = h;
     blocks[h] = Block{std::vector<uint8_t>(bytes, 0xCD), 0, flags};  // contents as allocated: undefined
     return h;
 }
@@ -437,14 +441,17 @@ intptr_t FakeHost::sendImeMessageEx(Hwnd w, intptr_t request) {
         note("IME %s bad-handle %s", hex(w).c_str(), hex(static_cast<uint64_t>(request)).c_str());
         return 0;
     }
+    imeLocksAtCall.push_back(it->second.locks);
     uint32_t fnc = 0;
     uintptr_t wParam = 0;
     std::memcpy(&fnc, it->second.bytes.data(), sizeof fnc);
     std::memcpy(&wParam, it->second.bytes.data() + sizeof(uintptr_t), sizeof wParam);
     note("IME %s fnc=%u wParam=%s", hex(w).c_str(), fnc, hex(wParam).c_str());
-    if (fnc == 5) return imeOpen ? 1 : 0;
-    if (fnc == 4) imeOpen = wParam != 0;
-    return 1;
+    intptr_t result = 1;
+    if (fnc == IME_GETOPEN_) result = imeOpen ? 1 : 0;
+    if (fnc == IME_SETOPEN_) imeOpen = wParam != 0;
+    if (onImeMessage) onImeMessage(w);
+    return result;
 }
 
 // ---- Start-up, window, timer, loop ------------------------------------------

@@ -75,8 +75,11 @@ struct FakeHost : Host {
     std::map<std::string, std::string> mciReplies;  // command text -> reply text
     std::function<void(const std::string& commandLine)> onWinExec;
     std::function<void(Hwnd w, int command)> onShowWindow;  // after the change
+    std::function<void(Hwnd w, uint32_t msg)> onPostMessage;  // after the post
+    std::function<void(Hwnd w)> onImeMessage;               // after the request
     bool imeAvailable = true;
     bool imeOpen = false;
+    bool globalAllocFails = false;  // GlobalAlloc returns no block
     // Strings served by loadString: id -> text; by default the built-in labels.
     std::map<uint32_t, std::string> strings;
 
@@ -163,6 +166,8 @@ struct FakeHost : Host {
         uint32_t flags = 0;
     };
     std::map<Hglobal, Block> blocks;
+    std::vector<int> imeLocksAtCall;  // lock count of the request's block at each IME call
+    Hglobal lastAllocated = 0;
 
 private:
     struct Key {
@@ -173,7 +178,8 @@ private:
     std::map<std::string, WindowClass> classes;
     Hkey nextKeyHandle = 0x5000;
     Hwnd nextWindow = 0x100;
-    Hglobal nextBlock = 0x7000;
+    // Above 16 bits, as moveable handles are on NT, so a cut handle names no block.
+    Hglobal nextBlock = 0x1A0004;
     void note(const char* format, ...);
     std::string pathOf(Hkey key, const char* subKey) const;
     bool exists(Hwnd w) const;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "actions/action_runner.h"
@@ -48,6 +49,20 @@ struct Desk : GestureSink {
     void feed(const std::vector<Point>& samples) {
         for (const Point& p : samples) tracker.onSample(p, host, model, *this);
     }
+};
+
+// A desk on which one slot at a time is run; run returns what it did.
+struct Runner : Desk {
+    GestureEvent event;
+    std::vector<std::string> run(ActionCode code, const char* param = "") {
+        ActionSlot slot;
+        setSlot(slot, code, param);
+        host.take();
+        runner.run(slot, event);
+        return host.take();
+    }
+    // The log line of a box owned by the panel with the confirmation caption.
+    std::string box(const std::string& text) const { return "MessageBox " + hex(panel) + " 確認 0x21 " + text; }
 };
 
 // Samples round a circle, n per turn, starting at angle 'startDeg'

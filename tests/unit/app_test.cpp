@@ -142,6 +142,57 @@ TEST(Tick, ReloadKeepsTheTimerButDerivesTheTimeoutAnew) {
     for (const std::string& line : p.host.take()) EXPECT_EQ(line.find("SetTimer"), std::string::npos);
 }
 
+struct ScreenSaver : Program {
+    ScreenSaver() {
+        start();
+        host.cursor = {500, 300};
+        tick();  // the cursor settles: later ticks see no motion
+    }
+    std::string saverLine() const { return "DefWindowProc " + hex(app.panel) + " 0x112 0xf140 0x0"; }
+    // Runs n ticks; returns the 1-based ticks on which the saver was started.
+    std::vector<int> ticks(int n) {
+        std::vector<int> started;
+        for (int i = 1; i <= n; ++i) {
+            host.take();
+            tick();
+            if (contains(host.log, saverLine())) started.push_back(i);
+        }
+        return started;
+    }
+    void arm() {
+        ActionSlot slot;
+        testing::setSlot(slot, 25);
+        app.runner.run(slot, GestureEvent{});
+    }
+};
+
+TEST(Tick, ScreenSaverStartsOnTheFortiethTick) {
+    ScreenSaver s;
+    EXPECT_TRUE(s.ticks(50).empty());  // idle
+    s.arm();
+    EXPECT_EQ(s.ticks(60), std::vector<int>{40});
+    EXPECT_EQ(s.app.screenSaverCountdown, 0);
+}
+
+TEST(Tick, RepeatingTheActionRestartsTheCount) {
+    ScreenSaver s;
+    s.arm();
+    EXPECT_TRUE(s.ticks(30).empty());
+    s.arm();
+    EXPECT_EQ(s.ticks(60), std::vector<int>{40});
+}
+
+TEST(Tick, CountdownRunsWhilePausedAndComesFirst) {
+    ScreenSaver s;
+    s.app.paused = true;
+    s.arm();
+    EXPECT_TRUE(s.ticks(39).empty());
+    s.host.take();
+    s.tick();
+    // The saver is started before the paused tick ends in default processing.
+    EXPECT_EQ(s.host.take(), (std::vector<std::string>{s.saverLine(), "DefWindowProc " + hex(s.app.panel) + " 0x113 0x1 0x0"}));
+}
+
 TEST(Shutdown, DestroyStopsTheTimerFreesTheFaceAndEndsTheLoop) {
     Program p;
     ASSERT_TRUE(p.start());

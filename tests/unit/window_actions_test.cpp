@@ -10,19 +10,7 @@ namespace {
 
 using testing::Desk;
 using testing::hex;
-using testing::setSlot;
-
-struct Runner : Desk {
-    GestureEvent event;
-    std::vector<std::string> run(ActionCode code, const char* param = "") {
-        ActionSlot slot;
-        setSlot(slot, code, param);
-        host.take();
-        runner.run(slot, event);
-        return host.take();
-    }
-    std::string box(const std::string& text) { return "MessageBox " + hex(panel) + " 確認 0x21 " + text; }
-};
+using testing::Runner;
 
 TEST(ActionRunner, PromptsByteForByte) {
     struct Case { ActionCode code; const char* prompt; };

@@ -45,7 +45,18 @@ static_assert(WS_VISIBLE_ == WS_VISIBLE && WS_BORDER_ == WS_BORDER);
 static_assert(WS_SYSMENU_ == WS_SYSMENU && WS_MINIMIZEBOX_ == WS_MINIMIZEBOX);
 static_assert(CW_USEDEFAULT_ == CW_USEDEFAULT && WHITE_BRUSH_ == WHITE_BRUSH);
 static_assert(SRCCOPY_ == SRCCOPY);
-static_assert(IME_SETOPEN == 4 && IME_GETOPEN == 5);
+static_assert(KF_ALTDOWN_ == KF_ALTDOWN);
+static_assert(IME_SETOPEN_ == IME_SETOPEN && IME_GETOPEN_ == IME_GETOPEN);
+static_assert(sizeof(ImeStruct) == sizeof(IMESTRUCT) && alignof(ImeStruct) == alignof(IMESTRUCT));
+static_assert(sizeof(void*) != 4 || sizeof(ImeStruct) == 32, "the 32-byte request of the 32-bit system");
+static_assert(offsetof(ImeStruct, fnc) == offsetof(IMESTRUCT, fnc));
+static_assert(offsetof(ImeStruct, wParam) == offsetof(IMESTRUCT, wParam));
+static_assert(offsetof(ImeStruct, wCount) == offsetof(IMESTRUCT, wCount));
+static_assert(offsetof(ImeStruct, dchSource) == offsetof(IMESTRUCT, dchSource));
+static_assert(offsetof(ImeStruct, dchDest) == offsetof(IMESTRUCT, dchDest));
+static_assert(offsetof(ImeStruct, lParam1) == offsetof(IMESTRUCT, lParam1));
+static_assert(offsetof(ImeStruct, lParam2) == offsetof(IMESTRUCT, lParam2));
+static_assert(offsetof(ImeStruct, lParam3) == offsetof(IMESTRUCT, lParam3));
 
 namespace {
 

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "actions/action_runner.h"
+#include "support/fixtures.h"
+
+namespace orbiton {
+namespace {
+
+using testing::hex;
+using testing::Runner;
+using Log = std::vector<std::string>;
+
+// ---- Menu keystrokes -------------------------------------------------------
+
+struct MenuCase {
+    ActionCode code;
+    const char* menu;
+    const char* menuLParam;
+    const char* item;
+    const char* itemLParam;
+};
+
+const MenuCase kMenuCases[] = {
+    {30, "0x46", "0x20460000", "0x4e", "0x4e0000"}, {31, "0x46", "0x20460000", "0x4f", "0x4f0000"},
+    {32, "0x46", "0x20460000", "0x43", "0x430000"}, {33, "0x46", "0x20460000", "0x53", "0x530000"},
+    {34, "0x46", "0x20460000", "0x41", "0x410000"}, {35, "0x46", "0x20460000", "0x50", "0x500000"},
+    {38, "0x45", "0x20450000", "0x55", "0x550000"}, {39, "0x45", "0x20450000", "0x52", "0x520000"},
+    {40, "0x45", "0x20450000", "0x54", "0x540000"}, {41, "0x45", "0x20450000", "0x43", "0x430000"},
+    {42, "0x45", "0x20450000", "0x50", "0x500000"},
+};
+
+Log menuKeys(const MenuCase& c, Hwnd w) {
+    const std::string to = "PostMessage " + hex(w) + " ";
+    return {to + "0x104 " + c.menu + " " + c.menuLParam, to + "0x105 " + c.menu + " " + c.menuLParam,
+            to + "0x100 " + c.item + " " + c.itemLParam};
+}
+
+TEST(MenuKeys, EachCodePostsAltMenuLetterThenItemLetter) {
+    for (const MenuCase& c : kMenuCases) {
+        Runner r;
+        const Hwnd w = r.host.addWindow("Editor");
+        r.host.foreground = w;
+        EXPECT_EQ(r.run(c.code), menuKeys(c, w)) << c.code;
+    }
+}
+
+TEST(MenuKeys, ConfirmationBeepsInsteadOfAsking) {
+    for (const MenuCase& c : kMenuCases) {
+        Runner r;
+        r.model.settings.confirm = true;
+        const Hwnd w = r.host.addWindow("Editor");
+        r.host.foreground = w;
+        Log expected = {"MessageBeep 0x0"};
+        const Log keys = menuKeys(c, w);
+        expected.insert(expected.end(), keys.begin(), keys.end());
+        EXPECT_EQ(r.run(c.code), expected) << c.code;
+    }
+}
+
+TEST(MenuKeys, EveryPostGoesToTheWindowInFrontAtThatMoment) {
+    Runner r;
+    const Hwnd a = r.host.addWindow("a");
+    const Hwnd b = r.host.addWindow("b");
+    const Hwnd c = r.host.addWindow("c");
+    const Hwnd next[] = {b, c, 0};
+    int posts = 0;
+    r.host.foreground = a;
+    r.host.onPostMessage = [&](Hwnd, uint32_t) { r.host.foreground = next[posts++]; };
+    const Log expected = {"PostMessage " + hex(a) + " 0x104 0x45 0x20450000",
+                          "PostMessage " + hex(b) + " 0x105 0x45 0x20450000",
+                          "PostMessage " + hex(c) + " 0x100 0x43 0x430000"};
+    EXPECT_EQ(r.run(41), expected);
+}
+
+TEST(MenuKeys, NothingIsPostedWithoutAWindowInFront) {
+    Runner r;
+    EXPECT_EQ(r.run(30), Log{});
+    EXPECT_TRUE(r.host.queue.empty());
+}
+
+// ---- Input method ------------------------------------------------------------
+
+struct Ime : Runner {
+    Hwnd front = 0;
+    Ime() {
+        front = host.addWindow("Editor");
+        host.foreground = front;
+    }
+    // The block is one IMESTRUCT: 32 bytes on 32-bit, 56 on 64-bit.
+    static std::string alloc() { return std::string("GlobalAlloc 0x2002 ") + (sizeof(void*) == 4 ? "32" : "56"); }
+    std::string request(Hwnd w, int fnc, uintptr_t wParam) const {
+        return "IME " + hex(w) + " fnc=" + std::to_string(fnc) + " wParam=" + hex(wParam);
+    }
+    std::string freed() const { return "GlobalFree " + hex(host.lastAllocated); }
+};
+
+TEST(InputMethod, OpenAndCloseSendOneRequestInAFreedBlock) {
+    struct Case { ActionCode code; uintptr_t wParam; bool openAfter; };
+    for (const Case& c : {Case{50, 1, true}, Case{51, 0, false}}) {
+        Ime r;
+        r.model.settings.confirm = true;  // neither asks nor beeps
+        r.host.imeOpen = !c.openAfter;
+        const Log log = r.run(c.code);
+        // The block's whole handle is the request; a cut one would name no block.
+        ASSERT_GT(r.host.lastAllocated, 0xFFFFu);
+        EXPECT_EQ(log, (Log{r.alloc(), r.request(r.front, 4, c.wParam), r.freed()})) << c.code;
+        EXPECT_EQ(r.host.imeOpen, c.openAfter);
+        EXPECT_EQ(r.host.imeLocksAtCall, std::vector<int>{0});  // unlocked before it is sent
+        EXPECT_TRUE(r.host.blocks.empty());
+    }
+}
+
+TEST(InputMethod, ToggleOpensAClosedEditorAndClosesAnOpenOne) {
+    uintptr_t asAllocated;
+    std::memset(&asAllocated, 0xCD, sizeof asAllocated);  // the fake's fill of a new block
+    for (bool wasOpen : {false, true}) {
+        Ime r;
+        r.host.imeOpen = wasOpen;
+        // The second request goes to whatever is in front after the first.
+        const Hwnd later = r.host.addWindow("Later");
+        r.host.onImeMessage = [&](Hwnd) { r.host.foreground = later; };
+        const Log log = r.run(52);
+        const Log expected = {r.alloc(), r.request(r.front, 5, asAllocated), r.request(later, 4, wasOpen ? 0 : 1),
+                              r.freed()};
+        EXPECT_EQ(log, expected) << wasOpen;
+        EXPECT_EQ(r.host.imeOpen, !wasOpen);
+        EXPECT_EQ(r.host.imeLocksAtCall, (std::vector<int>{1, 0}));  // asked while locked, set after unlock
+        EXPECT_TRUE(r.host.blocks.empty());
+    }
+}
+
+TEST(InputMethod, NothingAtAllWithoutTheSystemCall) {
+    for (ActionCode code : {50, 51, 52}) {
+        Ime r;
+        r.host.imeAvailable = false;
+        EXPECT_EQ(r.run(code), Log{}) << code;
+    }
+}
+
+TEST(InputMethod, NoBlockNoRequest) {
+    for (ActionCode code : {50, 51, 52}) {
+        Ime r;
+        r.host.globalAllocFails = true;
+        EXPECT_EQ(r.run(code), Log{r.alloc()}) << code;
+        EXPECT_TRUE(r.host.imeLocksAtCall.empty());
+    }
+}
+
+// ---- CD audio ------------------------------------------------------------------
+
+struct Cd : Runner {
+    std::string mci(const std::string& command) const { return "MCI " + hex(panel) + " " + command; }
+};
+
+struct CdCase {
+    ActionCode code;
+    const char* prompt;
+    std::vector<std::string> commands;  // for the codes that do not read replies
+};
+
+const CdCase kCdCases[] = {
+    {80, "ＣＤを演奏する", {"open cdaudio", "set cdaudio time format tmsf", "play cdaudio"}},
+    {81, "ＣＤを停止する", {"stop cdaudio", "close cdaudio"}},
+    {82, "ＣＤ一曲先に飛ばす", {}},
+    {83, "ＣＤ一曲戻す", {}},
+    {88, "ＣＤのふたを閉める", {"set cdaudio door closed"}},
+    {89, "ＣＤのイジェクト", {"set cdaudio door open"}},
+};
+
+TEST(CdAudio, PromptsByteForByteAndCancelSendsNothing) {
+    for (const CdCase& c : kCdCases) {
+        Cd r;
+        r.model.settings.confirm = true;
+        EXPECT_EQ(r.run(c.code), Log{r.box(c.prompt)}) << c.code;
+    }
+}
+
+TEST(CdAudio, CommandsOfEachCode) {
+    for (const CdCase& c : kCdCases) {
+        if (c.commands.empty()) continue;
+        Cd r;
+        Log expected;
+        for (const std::string& command : c.commands) expected.push_back(r.mci(command));
+        EXPECT_EQ(r.run(c.code), expected) << c.code;
+
+        r.model.settings.confirm = true;
+        r.host.boxAnswers = {IDOK_};
+        expected.insert(expected.begin(), r.box(c.prompt));
+        EXPECT_EQ(r.run(c.code), expected) << c.code;
+    }
+}
+
+TEST(CdAudio, NextAndPreviousTrack) {
+    struct Case {
+        ActionCode code;
+        const char* mode;
+        const char* position;  // nullptr: not asked for
+        const char* play;
+    };
+    const Case cases[] = {
+        {82, "playing", "05:01:22:10", "play cdaudio from 06:00:00:00"},
+        {82, "playing", "09:00:00:00", "play cdaudio from 10:00:00:00"},
+        {83, "playing", "05:03:00:00", "play cdaudio from 04:00:00:00"},
+        {83, "playing", "01:00:00:00", "play cdaudio from 00:00:00:00"},  // names no track
+        {82, "playing", "12345", "play cdaudio from 13:00:00:00"},        // two characters are read
+        {82, "playing", " 7:00", "play cdaudio from 08:00:00:00"},        // as atoi reads them
+        {83, "playing", "+3", "play cdaudio from 02:00:00:00"},
+        {82, "playing", "7", "play cdaudio from 08:00:00:00"},
+        {82, "stopped", nullptr, "play cdaudio from 01:00:00:00"},
+        {83, "stopped", nullptr, "play cdaudio from 01:00:00:00"},
+        {82, "paused", nullptr, "play cdaudio from 01:00:00:00"},
+        {83, "paused", nullptr, "play cdaudio from 01:00:00:00"},
+        {82, "playing ", nullptr, "play cdaudio from 01:00:00:00"},   // exactly "playing" only
+        {82, "playingx", nullptr, "play cdaudio from 01:00:00:00"},
+        {82, "", nullptr, "play cdaudio from 01:00:00:00"},           // no drive: no reply
+        // Tracks that two digits cannot hold name no track either.
+        {82, "playing", "99:00:00:00", "play cdaudio from 00:00:00:00"},
+        {83, "playing", "00:00:00:00", "play cdaudio from 00:00:00:00"},
+        {82, "playing", "-5", "play cdaudio from 00:00:00:00"},
+    };
+    for (const Case& c : cases) {
+        Cd r;
+        r.host.mciReplies["status cdaudio mode"] = c.mode;
+        if (c.position) r.host.mciReplies["status cdaudio position"] = c.position;
+        Log expected = {r.mci("status cdaudio mode")};
+        if (c.position) expected.push_back(r.mci("status cdaudio position"));
+        expected.push_back(r.mci("set cdaudio time format tmsf"));
+        expected.push_back(r.mci(c.play));
+        EXPECT_EQ(r.run(c.code), expected) << c.code << " " << c.mode << " " << (c.position ? c.position : "");
+    }
+}
+
+}  // namespace
+}  // namespace orbiton
