@@ -40,10 +40,11 @@ struct ActionRunner {
     // that is freed again. Nothing when the system lacks the call.
     void sendImeRequest(uint32_t fnc, uintptr_t wParam);
 
-    // One command for the CD driver, with the panel as callback window.
     struct CdReply {
         char text[kCdReplyCapacity] = {};
     };
+    // One command for the CD driver, with the panel as callback window; the
+    // reply is always terminated.
     CdReply sendCdCommand(const char* text);
 
     Host& host;

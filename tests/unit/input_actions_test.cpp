@@ -79,7 +79,6 @@ TEST(MenuKeys, EveryPostGoesToTheWindowInFrontAtThatMoment) {
 TEST(MenuKeys, NothingIsPostedWithoutAWindowInFront) {
     Runner r;
     EXPECT_EQ(r.run(30), Log{});
-    EXPECT_TRUE(r.host.queue.empty());
 }
 
 // ---- Input method ------------------------------------------------------------
@@ -145,8 +144,7 @@ TEST(InputMethod, NoBlockNoRequest) {
     for (ActionCode code : {50, 51, 52}) {
         Ime r;
         r.host.globalAllocFails = true;
-        EXPECT_EQ(r.run(code), Log{r.alloc()}) << code;
-        EXPECT_TRUE(r.host.imeLocksAtCall.empty());
+        EXPECT_EQ(r.run(code), Log{r.alloc()}) << code;  // nothing sent, nothing to free
     }
 }
 

@@ -109,12 +109,11 @@ TEST(SystemActions, ControlPanelIsStartedWhenItIsNotOpen) {
 TEST(FindWindowByClass, WalksDownThenUpFromTheForegroundWindow) {
     FakeHost host;
     // Z-order, top first: above, front, below, far below.
-    const Hwnd farBelow = host.addWindow("", "CtlPanelClass-far");
+    host.addWindow("", "CtlPanelClass-far");
     const Hwnd below = host.addWindow("", "CtlPanelClass");
     const Hwnd front = host.addWindow("", "Front");
     const Hwnd above = host.addWindow("", "CtlPanelClassAbove");
     host.addWindow("", std::string(100, 'c'));
-    (void)farBelow;
     host.foreground = front;
     EXPECT_EQ(findWindowByClass(host, "CtlPanelClass"), below);  // below before above
     EXPECT_EQ(findWindowByClass(host, "CtlPanelClassA"), above);
