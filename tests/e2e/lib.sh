@@ -212,6 +212,23 @@ reg_value() {
   return 1
 }
 
+# reg_dump: prints the whole product key HKCU\Software\ORBITON as
+# `reg export` writes it (every key, empty ones too, and every value with
+# its type), in UTF-8 without CRs. reg lists subkeys and values sorted by
+# name. Returns 1 when the key does not exist.
+reg_dump() {
+  local file=$E2E_WORK/dump.reg
+  rm -f "$file"
+  wine reg export 'HKCU\Software\ORBITON' "$(winpath "$file")" /y >/dev/null 2>&1 || return 1
+  iconv -f UTF-16 -t UTF-8 "$file" | tr -d '\r'
+}
+
+# marker_slot SUBKEY/VALUE ARG: a reg_seed argument that makes the slot
+# start the marker with ARG ("1,C:\e2e\marker.exe ARG").
+marker_slot() {
+  printf '%s=1,%s %s\n' "${1:?usage: marker_slot SUBKEY/VALUE ARG}" "$E2E_MARKER" "${2:?}"
+}
+
 # --- mouse -------------------------------------------------------------
 
 # draw_ellipse CX CY RX RY cw|ccw TURNS [none|1|3]
@@ -300,6 +317,11 @@ check_eq() {
 
 # markers: prints the marker log of the current prefix, in UTF-8.
 markers() { iconv -f CP932 -t UTF-8 "$E2E_MARKERS"; }
+
+# settle: waits long enough for anything the program started to have
+# written its marker (a marker takes about 0.1 s to start and write), so
+# that an empty log, or a line seen only once, means what it says.
+settle() { sleep 1.5; }
 
 # wait_for_marker LINE [TIMEOUT_S]: waits until the marker log has the line.
 wait_for_marker() {

@@ -11,7 +11,25 @@
 
 #include <string.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+// The command line after the program name. Not WinMain's lpCmdLine: the C
+// runtime skips the blanks after the name as signed chars, "<= ' '", and so
+// eats a Shift-JIS lead byte (0x81 to 0xFC) that follows them, as in
+// "marker.exe 表示" (0x95 0x5C ...).
+const char* arguments() {
+    const char* p = GetCommandLineA();
+    if (*p == '"') {
+        for (++p; *p && *p != '"'; ++p) {
+        }
+        if (*p) ++p;
+    } else {
+        while (*p && *p != ' ' && *p != '\t') ++p;
+    }
+    while (*p == ' ' || *p == '\t') ++p;
+    return p;
+}
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    const char* commandLine = arguments();
     char path[MAX_PATH];
     DWORD len = GetEnvironmentVariableA("ORBITON_MARKER_LOG", path, sizeof path);
     if (len == 0 || len >= sizeof path) lstrcpyA(path, "C:\\orbiton_markers.txt");

@@ -65,7 +65,8 @@ check "a missing key is reported missing" test "$(reg_query D9X >/dev/null || ec
 # quotes a shell argument that holds a space, hence two arguments here.)
 wine "$E2E_MARKER" D0R-0 >/dev/null 2>&1
 wine "$E2E_MARKER" D1L-2 起動 >/dev/null 2>&1
-check_eq "the marker log lists what ran" $'D0R-0\nD1L-2 起動' "$(markers)"
+wine "$E2E_MARKER" 表示 >/dev/null 2>&1 # a lead byte right after the blank
+check_eq "the marker log lists what ran" $'D0R-0\nD1L-2 起動\n表示' "$(markers)"
 check "wait_for_marker finds a line" wait_for_marker "D1L-2 起動"
 
 # A message box titled 確認 is found, read and answered.
