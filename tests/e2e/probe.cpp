@@ -44,7 +44,7 @@ int usage() {
         "  keys\n"
         "  screen\n"
         "  window TITLE [--minimized] [--hidden] [--disabled] [--class NAME]\n"
-        "               [--log FILE]\n",
+        "               [--log FILE [--log-placement]]\n",
         stderr);
     return 2;
 }
@@ -381,6 +381,7 @@ int cmdScreen() {
 // --- window: a target window that records what it is sent ---------------
 
 FILE* gLog = nullptr;
+bool gLogPlacement = false;
 
 const char* logName(UINT msg) {
     switch (msg) {
@@ -397,6 +398,23 @@ const char* logName(UINT msg) {
     }
 }
 
+// --log-placement adds to the log the window being shown or hidden
+// (WM_SHOWWINDOW, logged like the messages above) and every change of its
+// place in the Z-order, as "WM_WINDOWPOSCHANGED bottom=0|1": 1 when no
+// top-level window, hidden ones included, is left below it.
+void logPlacement(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_SHOWWINDOW) {
+        fprintf(gLog, "WM_SHOWWINDOW wParam=0x%08lx lParam=0x%08lx\n", (unsigned long)wp,
+                (unsigned long)lp);
+    } else if (msg == WM_WINDOWPOSCHANGED &&
+               !(reinterpret_cast<const WINDOWPOS*>(lp)->flags & SWP_NOZORDER)) {
+        fprintf(gLog, "WM_WINDOWPOSCHANGED bottom=%d\n", GetWindow(w, GW_HWNDNEXT) ? 0 : 1);
+    } else {
+        return;
+    }
+    fflush(gLog);
+}
+
 LRESULT CALLBACK targetProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     const char* name = logName(msg);
     if (name && gLog) {
@@ -404,6 +422,7 @@ LRESULT CALLBACK targetProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
                 (unsigned long)lp);
         fflush(gLog);
     }
+    if (gLogPlacement && gLog) logPlacement(w, msg, wp, lp);
     switch (msg) {
     case WM_CLOSE:
         DestroyWindow(w);
@@ -428,6 +447,7 @@ int cmdWindow(int argc, char** argv) {
         else if (strcmp(argv[i], "--disabled") == 0) disabled = true;
         else if (strcmp(argv[i], "--class") == 0 && i + 1 < argc) className = argv[++i];
         else if (strcmp(argv[i], "--log") == 0 && i + 1 < argc) logPath = argv[++i];
+        else if (strcmp(argv[i], "--log-placement") == 0) gLogPlacement = true;
         else return usage();
     }
     if (logPath && !(gLog = fopen(logPath, "ab"))) {
