@@ -310,9 +310,16 @@ check() {
   if "$@" >/dev/null; then pass "$name"; else fail "$name" "'$*' exited $?"; fi
 }
 
-# check_eq NAME EXPECTED ACTUAL
+# check_eq NAME EXPECTED ACTUAL: a failure shows both texts, or for texts
+# of several lines the differing lines (diff -u, expected first).
 check_eq() {
-  if [[ $2 == "$3" ]]; then pass "$1"; else fail "$1" "expected '$2', got '$3'"; fi
+  if [[ $2 == "$3" ]]; then
+    pass "$1"
+  elif [[ $2$3 == *$'\n'* ]]; then
+    fail "$1" $'differs:\n'"$(diff -u --label expected --label actual <(printf '%s\n' "$2") <(printf '%s\n' "$3") | tail -n +3)"
+  else
+    fail "$1" "expected '$2', got '$3'"
+  fi
 }
 
 # markers: prints the marker log of the current prefix, in UTF-8.
