@@ -71,8 +71,8 @@ check_eq "each shape and quadrant ran its own slot once, D0 of the split gesture
 stop_orbiton
 
 # Turn levels: 1 needs three quarters of a turn, 2 one turn, 3 two turns.
-# A two-turn circle takes about 40 ticks, so the timeout goes up from its
-# 20 ticks (counted from one turn to two) to 60.
+# The second turn of a two-turn circle takes about 20 ticks, as many as the
+# timeout allows by default (counted from one turn to two); 3000 ms make 60.
 : >"$E2E_MARKERS"
 reg_seed 'ORBITON/MinRadius=30' 'ORBITON/timeout=3000' 'D0R/orbiorbi=2' 'D0L/orbiorbi=3'
 check "the panel appears a third time" start_orbiton
