@@ -37,7 +37,8 @@ orbiton_wine_locale() {
 # Exports the variables every wine call of ours runs with.
 orbiton_wine_vars() {
   local prefix=${1:?usage: orbiton_wine_vars PREFIX}
-  export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all}
+  # ORBITON_WINEARCH=win64 makes a 64-bit prefix (which runs both builds).
+  export WINEPREFIX=$prefix WINEARCH=${ORBITON_WINEARCH:-win32} WINEDEBUG=${WINEDEBUG:--all}
   # No Mono or Gecko install prompts; no menu entries or file
   # associations written into the host user's home.
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
