@@ -285,8 +285,33 @@ int Win32Host::getMessage(Msg& out) {
     return rc;
 }
 
-bool Win32Host::translateMessage(const Msg&) { return TranslateMessage(&gLastMessage) != 0; }
-intptr_t Win32Host::dispatchMessage(const Msg&) { return DispatchMessageA(&gLastMessage); }
+namespace {
+
+// The system's own record of the message when it is the one just fetched
+// (with its time and point), otherwise one built from the fields.
+MSG systemMessage(const Msg& m) {
+    if (handle(gLastMessage.hwnd) == m.hwnd && gLastMessage.message == m.message &&
+        gLastMessage.wParam == m.wParam && gLastMessage.lParam == m.lParam)
+        return gLastMessage;
+    MSG out{};
+    out.hwnd = hwnd(m.hwnd);
+    out.message = m.message;
+    out.wParam = m.wParam;
+    out.lParam = m.lParam;
+    return out;
+}
+
+}  // namespace
+
+bool Win32Host::translateMessage(const Msg& m) {
+    const MSG msg = systemMessage(m);
+    return TranslateMessage(&msg) != 0;
+}
+
+intptr_t Win32Host::dispatchMessage(const Msg& m) {
+    const MSG msg = systemMessage(m);
+    return DispatchMessageA(&msg);
+}
 void Win32Host::postQuitMessage(int exitCode) { PostQuitMessage(exitCode); }
 
 }  // namespace orbiton
