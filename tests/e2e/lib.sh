@@ -55,7 +55,7 @@ e2e_build() {
       e2e_log "building $name.exe"
       i686-w64-mingw32-g++ -O2 -Wall -Wextra -static -static-libgcc -static-libstdc++ \
         -finput-charset=UTF-8 -fexec-charset=CP932 "${flags[@]}" \
-        "$E2E_ROOT/tests/e2e/$name.cpp" -o "$E2E_BUILD/$name.exe" || return 1
+        "$E2E_ROOT/tests/e2e/$name.cpp" -o "$E2E_BUILD/$name.exe" -lgdi32 || return 1
     fi
   done
 }

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
+#include <initializer_list>
 #include <stdlib.h>
 #include <string.h>
 
@@ -43,6 +44,7 @@ int usage() {
         "  cursor\n"
         "  keys\n"
         "  screen\n"
+        "  resources EXE\n"
         "  window TITLE [--minimized] [--hidden] [--disabled] [--class NAME]\n"
         "               [--log FILE [--log-placement]]\n",
         stderr);
@@ -479,6 +481,43 @@ int cmdWindow(int argc, char** argv) {
     return 0;
 }
 
+// resources EXE: what another program's resources give through the ANSI
+// calls: every string 0..65535 that exists as "ID<TAB>text", then the
+// bitmaps and icons the panel loads, with their sizes and depth.
+int cmdResources(const char* exe) {
+    HMODULE m = LoadLibraryExA(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!m) return 3;
+    char text[256];
+    for (UINT id = 0; id < 65536; ++id) {
+        const int n = LoadStringA(m, id, text, sizeof text);
+        if (n > 0) printf("string %u\t%s\n", id, text);
+    }
+    // Which string blocks exist in Japanese (language 1041): a block holds ids 16 (n - 1) .. 16 n - 1.
+    int japaneseBlocks = 0;
+    for (UINT block = 1; block <= 4096; ++block)
+        if (FindResourceExA(m, (LPCSTR)RT_STRING, MAKEINTRESOURCEA(block), MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT)))
+            ++japaneseBlocks;
+    int allBlocks = 0;
+    for (UINT block = 1; block <= 4096; ++block)
+        if (FindResourceA(m, MAKEINTRESOURCEA(block), (LPCSTR)RT_STRING)) ++allBlocks;
+    printf("string-blocks %d japanese %d\n", allBlocks, japaneseBlocks);
+    for (int id : {105, 106, 107, 108}) {
+        HBITMAP b = (HBITMAP)LoadImageA(m, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+        BITMAP info = {};
+        if (b && GetObjectA(b, sizeof info, &info)) printf("bitmap %d %ldx%ld %u\n", id, info.bmWidth, info.bmHeight, info.bmBitsPixel);
+        else printf("bitmap %d missing\n", id);
+    }
+    for (int id : {101, 110}) {
+        HICON icon = LoadIconA(m, MAKEINTRESOURCEA(id));
+        ICONINFO ii = {};
+        BITMAP info = {};
+        if (icon && GetIconInfo(icon, &ii) && GetObjectA(ii.hbmColor ? ii.hbmColor : ii.hbmMask, sizeof info, &info))
+            printf("icon %d %ldx%ld\n", id, info.bmWidth, info.bmHeight);
+        else printf("icon %d missing\n", id);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -510,5 +549,6 @@ int main(int argc, char** argv) {
     if (strcmp(cmd, "keys") == 0 && argc == 2) return cmdKeys();
     if (strcmp(cmd, "screen") == 0 && argc == 2) return cmdScreen();
     if (strcmp(cmd, "window") == 0) return cmdWindow(argc, argv);
+    if (strcmp(cmd, "resources") == 0 && argc == 3) return cmdResources(argv[2]);
     return usage();
 }

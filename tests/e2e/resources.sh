@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The resources of the real executable, read back through the ANSI calls
+# under code page 932: the string table holds exactly the action labels of
+# the one list in the sources, byte for byte, and the pictures have the
+# sizes and depth the panel relies on.
+set -u
+source "$(dirname "$0")/lib.sh"
+
+e2e_setup
+e2e_prefix resources
+
+cp "$ORBITON_EXE" "$WINEPREFIX/drive_c/e2e/orbiton.exe"
+out=$(probe resources 'C:\e2e\orbiton.exe')
+check_eq "the probe reads the executable's resources" 0 $?
+
+expected=$(sed -nE 's/^ORBITON_ACTION_LABEL\(([0-9]+), "(.*)"\)$/\1\t\2/p' \
+  "$E2E_ROOT/src/actions/action_labels.inc" |
+  awk -F'\t' '{ printf "string %d\t%s\n", 10000 + $1, $2 }')
+check_eq "the string table is exactly the 48 labels" 48 "$(grep -c '^string ' <<<"$out")"
+check_eq "with the labels' own bytes" "$expected" "$(grep '^string ' <<<"$out")"
+read -r _ blocks _ japanese <<<"$(grep '^string-blocks ' <<<"$out")"
+check_eq "every string block is in Japanese (language 1041)" "$blocks" "$japanese"
+check "and there are string blocks at all" test "${blocks:-0}" -gt 0
+check_eq "the longest label is 26 bytes in Shift-JIS" 26 \
+  "$(grep '^string ' <<<"$out" | cut -f2 | while IFS= read -r l; do printf '%s' "$l" | iconv -f UTF-8 -t CP932 | wc -c; done | sort -n | tail -n 1)"
+
+check_eq "the face and the pressed buttons" \
+  "$(printf 'bitmap 105 200x100 4\nbitmap 106 48x48 4\nbitmap 107 48x48 4\nbitmap 108 48x48 4')" \
+  "$(grep '^bitmap ' <<<"$out")"
+check_eq "the two icons" "$(printf 'icon 101 32x32\nicon 110 32x32')" "$(grep '^icon ' <<<"$out")"
+
+e2e_finish
