@@ -23,4 +23,34 @@ probe post ORBITON32 ORBITON32 WM_SYSCOMMAND 0xF060 0 >/dev/null # SC_CLOSE
 wait_exit "$ORBITON_PID"
 check_eq "Close on the system menu ends it with 0" 0 $?
 
+# Detection does not depend on the panel being visible.
+reg_seed "$(marker_slot D0R/D0 seen)"
+check "the panel appears a third time" start_orbiton
+probe post ORBITON32 ORBITON32 WM_SYSCOMMAND 0xF020 0 >/dev/null # SC_MINIMIZE
+panel_iconic() { probe state "$ORBITON_PANEL" iconic=1 >/dev/null; }
+check "the panel is minimised" panel_iconic
+draw_circle 600 420 150 cw 1.25
+check "a circle still runs its slot" wait_for_marker seen
+
+# A second copy runs beside the first, and both react to the same circle.
+first_pid=$ORBITON_PID
+wine "$ORBITON_EXE" >>"$E2E_WORK/orbiton.out" 2>&1 &
+second_pid=$!
+two_panels() { [[ $(probe list | grep -c $'\tORBITON32\t') == 2 ]]; }
+tries=100
+until two_panels || ((tries-- == 0)); do sleep 0.1; done
+check "a second copy shows its own panel" two_panels
+: >"$E2E_MARKERS"
+draw_circle 600 420 150 cw 1.25
+settle
+check_eq "both copies ran the slot" "$(printf 'seen\nseen')" "$(markers)"
+
+probe post ORBITON32 ORBITON32 WM_CLOSE 0 0 >/dev/null
+probe post ORBITON32 ORBITON32 WM_CLOSE 0 0 >/dev/null
+wait_exit "$first_pid"
+check_eq "the first copy ends with 0" 0 $?
+wait_exit "$second_pid"
+check_eq "the second copy ends with 0" 0 $?
+ORBITON_PID=
+
 e2e_finish
