@@ -22,6 +22,9 @@ check_eq "closing the panel ends it with 0" 0 $?
 
 reg_seed "D0L/D0=1,$E2E_MARKER win64-D0L"
 check "the panel appears again" start_orbiton
+# The 64-bit prefix is still starting its services right after the first
+# program; a stall of more than one tick mid-circle would end the chain.
+settle
 draw_circle 600 420 150 ccw 1.25
 check "a counter-clockwise circle runs its slot" wait_for_marker win64-D0L
 stop_orbiton
