@@ -25,6 +25,16 @@ struct Store {
     }
 };
 
+// A gesture whose registry values are all missing.
+void expectDefaultGesture(const GestureConfig& g) {
+    EXPECT_FALSE(g.split);
+    EXPECT_EQ(g.turnLevel, 1);
+    for (const ActionSlot& slot : g.slots) {
+        EXPECT_EQ(slot.code, 0);
+        EXPECT_STREQ(slot.param, "");
+    }
+}
+
 TEST(ConfigModel, KindNamesAndIndex) {
     const char* names[] = {"D0R", "D0L", "D1R", "D1L", "D2R", "D2L"};
     for (int button = 0; button < 3; ++button)
@@ -43,14 +53,7 @@ TEST(ConfigModel, DefaultsRecogniseButRunNothing) {
     EXPECT_FALSE(m.settings.beep);
     EXPECT_FALSE(m.settings.confirm);
     EXPECT_STREQ(m.settings.waveFile, "");
-    for (const GestureConfig& g : m.gestures) {
-        EXPECT_FALSE(g.split);
-        EXPECT_EQ(g.turnLevel, 1);
-        for (const ActionSlot& s : g.slots) {
-            EXPECT_EQ(s.code, 0);
-            EXPECT_STREQ(s.param, "");
-        }
-    }
+    for (const GestureConfig& g : m.gestures) expectDefaultGesture(g);
 }
 
 TEST(ConfigModel, TimeoutTicksDerivation) {
@@ -298,13 +301,7 @@ TEST(SettingsStore, ReloadReplacesEveryField) {
     EXPECT_TRUE(s.model.gestures[0].split);
     s.host.deleteKey(g);
     s.store.load();
-    const GestureConfig& c = s.model.gestures[0];
-    EXPECT_FALSE(c.split);
-    EXPECT_EQ(c.turnLevel, 1);
-    for (const ActionSlot& slot : c.slots) {
-        EXPECT_EQ(slot.code, 0);
-        EXPECT_STREQ(slot.param, "");
-    }
+    expectDefaultGesture(s.model.gestures[0]);
 }
 
 TEST(SettingsStore, ProductKeyIsHeldOnceFoundAndRetriedWhileMissing) {
