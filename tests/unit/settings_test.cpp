@@ -297,11 +297,13 @@ TEST(SettingsStore, ReloadReplacesEveryField) {
     s.host.setRegistryText(g, "D4Flag", "True");
     s.host.setRegistryText(g, "D3", "7,Title");
     s.host.setRegistryText(g, "orbiorbi", "2");
+    s.host.setRegistryText("Software\\ORBITON\\D0L", "D2", "9");
     s.store.load();
     EXPECT_TRUE(s.model.gestures[0].split);
     s.host.deleteKey(g);
     s.store.load();
     expectDefaultGesture(s.model.gestures[0]);
+    EXPECT_EQ(s.model.gestures[1].slots[2].code, 9);  // the other gestures are unaffected
 }
 
 TEST(SettingsStore, ProductKeyIsHeldOnceFoundAndRetriedWhileMissing) {
