@@ -107,8 +107,8 @@ void BM_AcceptedGesture(benchmark::State& state) {
     ConfigModel model;
     int32_t countdown = 0;
     ActionRunner runner(host, model.settings, countdown);
-    runner.panel = 1;
-    AcceptanceContext context{host, model, {512, 384}, 1, runner};
+    runner.panel = Hwnd{1};
+    AcceptanceContext context{host, model, {512, 384}, Hwnd{1}, runner};
     CircleTracker tracker;
     AcceptingSink sink;
     sink.context = &context;

@@ -52,11 +52,11 @@ const char* builtInActionLabel(ActionCode code) {
     return nullptr;
 }
 
-OfferedActions offeredActions(Host& host, Hinstance instance, Platform platform) {
+OfferedActions offeredActions(Resources& resources, Hinstance instance, Platform platform) {
     OfferedActions list;
     for (ActionCode code = 0; code <= kHighestListedCode; ++code) {
         OfferedAction& entry = list.entries[list.count];
-        if (host.loadString(instance, actionLabelId(code), entry.label, kLabelCapacity) <= 0) entry.label[0] = '\0';
+        if (resources.loadString(instance, actionLabelId(code), entry.label, kLabelCapacity) <= 0) entry.label[0] = '\0';
         if (entry.label[0] == '\0' || !isActionOffered(code, platform)) continue;
         entry.code = code;
         ++list.count;

@@ -40,6 +40,6 @@ struct OfferedActions {
 
 // The labelled codes 0..99 offered on the platform, in ascending order, with
 // the labels as the string resources give them.
-OfferedActions offeredActions(Host& host, Hinstance instance, Platform platform);
+OfferedActions offeredActions(Resources& resources, Hinstance instance, Platform platform);
 
 }  // namespace orbiton

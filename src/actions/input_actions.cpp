@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "actions/action_runner.h"
+#include "host/scoped.h"
 #include "text/sjis.h"
 
 namespace orbiton {
@@ -28,24 +29,6 @@ static_assert(kCdPlayFrom[kTrackTensAt] == '0' && kCdPlayFrom[kTrackUnitsAt] == 
 constexpr size_t kTrackDigits = 2;  // the position reply begins with the track in tmsf
 constexpr int32_t kFirstTrack = 1;
 constexpr int32_t kLastWritableTrack = 99;
-
-// A global block that is freed when it goes out of scope.
-struct GlobalBlock {
-    GlobalBlock(Host& host, uint32_t flags, size_t bytes) : host(host), handle(host.globalAlloc(flags, bytes)) {}
-    ~GlobalBlock() {
-        if (handle != 0) host.globalFree(handle);
-    }
-    GlobalBlock(const GlobalBlock&) = delete;
-    GlobalBlock& operator=(const GlobalBlock&) = delete;
-
-    void* lock() { return handle != 0 ? host.globalLock(handle) : nullptr; }
-    void unlock() { host.globalUnlock(handle); }
-    // The system expects the block's own handle as the request.
-    intptr_t request() const { return static_cast<intptr_t>(handle); }
-
-    Host& host;
-    const Hglobal handle;
-};
 
 // Only these two fields are set; the rest of the block stays as allocated.
 void setImeFunction(void* request, uint32_t fnc) {
@@ -83,26 +66,26 @@ void ActionRunner::menuCommand(uint8_t menuLetter, uint8_t itemLetter) {
 
 void ActionRunner::sendImeRequest(uint32_t fnc, uintptr_t wParam) {
     if (!host.hasSendImeMessageEx()) return;
-    GlobalBlock block(host, kImeRequestFlags, kImeRequestBytes);
+    ScopedGlobal block(host, kImeRequestFlags, kImeRequestBytes);
     void* request = block.lock();
     if (request == nullptr) return;
     setImeFunction(request, fnc);
     setImeWParam(request, wParam);
     block.unlock();
-    host.sendImeMessageEx(host.getForegroundWindow(), block.request());
+    host.sendImeMessageEx(host.getForegroundWindow(), block.get());
 }
 
 void ActionRunner::toggleIme() {
     if (!host.hasSendImeMessageEx()) return;
-    GlobalBlock block(host, kImeRequestFlags, kImeRequestBytes);
+    ScopedGlobal block(host, kImeRequestFlags, kImeRequestBytes);
     void* request = block.lock();
     if (request == nullptr) return;
     setImeFunction(request, IME_GETOPEN_);
-    const bool open = host.sendImeMessageEx(host.getForegroundWindow(), block.request()) != 0;
+    const bool open = host.sendImeMessageEx(host.getForegroundWindow(), block.get()) != 0;
     setImeWParam(request, open ? 0 : 1);
     setImeFunction(request, IME_SETOPEN_);
     block.unlock();
-    host.sendImeMessageEx(host.getForegroundWindow(), block.request());
+    host.sendImeMessageEx(host.getForegroundWindow(), block.get());
 }
 
 ActionRunner::CdReply ActionRunner::sendCdCommand(const char* text) {

@@ -57,15 +57,15 @@ int32_t sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
 }  // namespace
 
-void CircleTracker::sampleButtons(Host& host) {
+void CircleTracker::sampleButtons(Input& input) {
     // Later tests overwrite earlier ones: async outranks queued, left outranks right.
-    if (keyIsDown(host.getKeyState(VK_RBUTTON_))) button = ButtonRight;
-    if (keyIsDown(host.getKeyState(VK_LBUTTON_))) button = ButtonLeft;
-    if (keyIsDown(host.getAsyncKeyState(VK_RBUTTON_))) button = ButtonRight;
-    if (keyIsDown(host.getAsyncKeyState(VK_LBUTTON_))) button = ButtonLeft;
+    if (keyIsDown(input.getKeyState(VK_RBUTTON_))) button = ButtonRight;
+    if (keyIsDown(input.getKeyState(VK_LBUTTON_))) button = ButtonLeft;
+    if (keyIsDown(input.getAsyncKeyState(VK_RBUTTON_))) button = ButtonRight;
+    if (keyIsDown(input.getAsyncKeyState(VK_LBUTTON_))) button = ButtonLeft;
 }
 
-void CircleTracker::onSample(Point position, Host& host, const ConfigModel& model, GestureSink& sink) {
+void CircleTracker::onSample(Point position, Input& input, const ConfigModel& model, GestureSink& sink) {
     current = position;
     if (current == previous) {
         state = 0;
@@ -90,7 +90,7 @@ void CircleTracker::onSample(Point position, Host& host, const ConfigModel& mode
     } else if (!rowOf(state, row) || !moves(row.guard, dx, dy)) {
         state = 0;
     } else {
-        sampleButtons(host);
+        sampleButtons(input);
         if (!moves(row.turn, dx, dy)) {
             idleTicks += 1;
             if (idleTicks == model.settings.timeoutTicks) state = 0;

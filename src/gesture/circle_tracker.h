@@ -40,10 +40,10 @@ struct CircleTracker {
 
     // One cursor sample per timer tick. May complete a circle and call the
     // sink (and through it an action) before it returns.
-    void onSample(Point position, Host& host, const ConfigModel& model, GestureSink& sink);
+    void onSample(Point position, Input& input, const ConfigModel& model, GestureSink& sink);
 
 private:
-    void sampleButtons(Host& host);
+    void sampleButtons(Input& input);
 };
 
 }  // namespace orbiton

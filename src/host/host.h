@@ -1,9 +1,12 @@
 // The seam between the program's decisions and the operating system.
 //
 // Every member is one platform call, named after it, taking and returning
-// plain values. The Win32 host forwards each to the real API; the test host
-// models a desktop in memory. Handles are opaque integers; the constants the
-// program uses are defined here once, with their Windows values.
+// plain values. The seam is made of small roles (the registry, input,
+// windowing, painting, ...); a part of the program asks for the narrowest
+// role it uses, and Host is all of them. The Win32 host forwards each member
+// to the real API; the test host models a desktop in memory. Handles are
+// distinct opaque types; the constants the program uses are defined here
+// once, with their Windows values.
 #pragma once
 
 #include <cstddef>
@@ -11,17 +14,33 @@
 
 namespace orbiton {
 
-using Hwnd = uintptr_t;
-using Hkey = uintptr_t;
-using Hinstance = uintptr_t;
-using Hicon = uintptr_t;
-using Hcursor = uintptr_t;
-using Hbrush = uintptr_t;
-using Hbitmap = uintptr_t;
-using Hglobal = uintptr_t;
-using Hgdiobj = uintptr_t;
+// An opaque handle of one kind. Kinds do not mix: a window cannot be passed
+// where a key or a device context is expected. 0 (or nullptr) is "no handle",
+// as NULL is on the platform.
+template <typename Kind>
+struct Handle {
+    uintptr_t value = 0;
+
+    constexpr Handle() = default;
+    constexpr Handle(std::nullptr_t) {}
+    constexpr explicit Handle(uintptr_t v) : value(v) {}
+    constexpr explicit operator bool() const { return value != 0; }
+
+    friend constexpr bool operator==(Handle a, Handle b) { return a.value == b.value; }
+    friend constexpr bool operator!=(Handle a, Handle b) { return a.value != b.value; }
+    friend constexpr bool operator<(Handle a, Handle b) { return a.value < b.value; }
+};
+
+using Hwnd = Handle<struct WindowKind>;
+using Hkey = Handle<struct KeyKind>;
+using Hinstance = Handle<struct InstanceKind>;
+using Hicon = Handle<struct IconKind>;
+using Hcursor = Handle<struct CursorKind>;
+using Hbitmap = Handle<struct BitmapKind>;
+using Hgdiobj = Handle<struct GdiObjectKind>;  // a stock object: a brush, a pen, a font
+using Hglobal = Handle<struct GlobalKind>;
+using Hdc = Handle<struct DeviceContextKind>;
 using Colorref = uint32_t;
-using Hdc = uintptr_t;
 
 struct Point {
     int32_t x = 0;
@@ -37,33 +56,49 @@ struct Rect {
     int32_t bottom = 0;
 };
 
-// What BeginPaint hands out: the device context and the rectangle to paint.
+// The paint structure of one BeginPaint / EndPaint cycle, whole: the device
+// context, the update rectangle and what the system keeps for EndPaint.
 struct PaintInfo {
-    Hdc dc = 0;
+    Hdc dc;
+    bool erase = false;
     Rect update;
+    bool restore = false;
+    bool incUpdate = false;
+    uint8_t reserved[32] = {};
 };
 
-// One queued message, as GetMessageA returns it.
+// One queued message, as GetMessageA returns it, with its time and point.
 struct Msg {
-    Hwnd hwnd = 0;
+    Hwnd hwnd;
     uint32_t message = 0;
     uintptr_t wParam = 0;
     intptr_t lParam = 0;
+    uint32_t time = 0;
+    Point pt;
 };
 
-// The program's window procedure: the Win32 side calls it for every message
-// of the panel, with the context given at class registration.
+// A window's procedure and its context. It is given when the window is
+// created and travels with the window: every message of that window reaches
+// this procedure with this context.
 using WindowProcedure = intptr_t (*)(void* context, Hwnd w, uint32_t msg, uintptr_t wParam,
+                                     intptr_t lParam);
+struct WindowBinding {
+    WindowProcedure procedure = nullptr;
+    void* context = nullptr;
+};
+
+// A modal dialog's procedure: like a window procedure, but it answers
+// whether it handled the message (as a dialog procedure does). Its context
+// travels in the dialog's init parameter; WM_INITDIALOG brings it as lParam.
+using DialogProcedure = intptr_t (*)(void* context, Hwnd dialog, uint32_t msg, uintptr_t wParam,
                                      intptr_t lParam);
 
 struct WindowClass {
     uint32_t style = 0;
-    WindowProcedure procedure = nullptr;
-    void* context = nullptr;
-    Hinstance instance = 0;
-    Hicon icon = 0;
-    Hcursor cursor = 0;
-    Hbrush background = 0;
+    Hinstance instance;
+    Hicon icon;
+    Hcursor cursor;
+    Hgdiobj background;  // a brush
     const char* className = nullptr;
 };
 
@@ -71,7 +106,7 @@ struct WindowClass {
 
 // Registry
 // HKEY_CURRENT_USER is (HKEY)(ULONG_PTR)(LONG)0x80000001: sign-extended on 64-bit.
-constexpr Hkey HKEY_CURRENT_USER_ = static_cast<Hkey>(static_cast<intptr_t>(static_cast<int32_t>(0x80000001u)));
+constexpr Hkey HKEY_CURRENT_USER_{static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(0x80000001u)))};
 constexpr uint32_t KEY_ALL_ACCESS_ = 0xF003F;
 constexpr uint32_t REG_OPTION_NON_VOLATILE_ = 0;
 constexpr uint32_t REG_SZ_ = 1;
@@ -115,6 +150,7 @@ constexpr uint32_t WM_LBUTTONDOWN_ = 0x0201;
 constexpr uint32_t WM_LBUTTONUP_ = 0x0202;
 constexpr uint32_t WM_LBUTTONDBLCLK_ = 0x0203;
 constexpr uint32_t WM_USER_ = 0x0400;
+constexpr uint32_t WM_INITDIALOG_ = 0x0110;
 constexpr uint32_t LB_SETCURSEL_ = 0x0186;
 constexpr uint32_t SRCCOPY_ = 0x00CC0020;
 constexpr uintptr_t SC_SCREENSAVE_ = 0xF140;
@@ -128,7 +164,7 @@ constexpr int IDOK_ = 1;
 constexpr int IDCANCEL_ = 2;
 
 // SetWindowPos
-constexpr Hwnd HWND_BOTTOM_ = 1;
+constexpr Hwnd HWND_BOTTOM_{1};
 constexpr uint32_t SWP_NOSIZE_ = 0x0001;
 constexpr uint32_t SWP_NOMOVE_ = 0x0002;
 constexpr uint32_t SWP_NOACTIVATE_ = 0x0010;
@@ -185,12 +221,12 @@ constexpr uintptr_t IDC_ARROW_ = 32512;
 // Key state: the sign bit of the 16-bit result means "down".
 inline bool keyIsDown(int16_t state) { return state < 0; }
 
-// ---- The seam -----------------------------------------------------------
+// ---- The seam, role by role -----------------------------------------------
+// A role is only ever used through a Host or handed down from one, so its
+// destructor is not public.
 
-struct Host {
-    virtual ~Host() = default;
-
-    // Registry (ADVAPI32)
+// Registry (ADVAPI32)
+struct Registry {
     virtual long regOpenKeyEx(Hkey key, const char* subKey, uint32_t access, Hkey* result) = 0;
     virtual long regCreateKeyEx(Hkey key, const char* subKey, const char* keyClass, uint32_t options,
                                 uint32_t access, Hkey* result) = 0;
@@ -200,13 +236,24 @@ struct Host {
                                uint32_t size) = 0;
     virtual long regCloseKey(Hkey key) = 0;
 
-    // Keyboard and mouse
+protected:
+    ~Registry() = default;
+};
+
+// Keyboard and mouse
+struct Input {
     virtual int16_t getKeyState(int virtualKey) = 0;
     virtual int16_t getAsyncKeyState(int virtualKey) = 0;
     virtual bool getCursorPos(Point& out) = 0;
     virtual bool setCursorPos(int32_t x, int32_t y) = 0;
 
-    // Windows
+protected:
+    ~Input() = default;
+};
+
+// Windows: finding, querying and managing them, their messages, and making
+// the program's own.
+struct Windowing {
     virtual Hwnd getWindow(Hwnd from, uint32_t relation) = 0;
     virtual int getWindowText(Hwnd w, char* buffer, int capacity) = 0;
     virtual int getClassName(Hwnd w, char* buffer, int capacity) = 0;
@@ -226,51 +273,125 @@ struct Host {
     virtual bool postMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) = 0;
     virtual intptr_t sendMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) = 0;
     virtual intptr_t defWindowProc(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) = 0;
-    virtual int messageBox(Hwnd owner, const char* text, const char* caption, uint32_t style) = 0;
-    virtual bool messageBeep(uint32_t type) = 0;
-    virtual bool exitWindowsEx(uint32_t flags, uint32_t reason) = 0;
-
-    // Programs, sound, strings
-    virtual uint32_t winExec(const char* commandLine, int show) = 0;
-    virtual uint32_t mciSendString(const char* command, char* returnBuffer, uint32_t returnSize,
-                                   Hwnd callback) = 0;
-    virtual int loadString(Hinstance instance, uint32_t id, char* buffer, int capacity) = 0;
-
-    // Global memory and the input method (SendIMEMessageExA is looked up at
-    // run time; hasSendImeMessageEx tells whether the system has it)
-    virtual Hglobal globalAlloc(uint32_t flags, size_t bytes) = 0;
-    virtual void* globalLock(Hglobal block) = 0;
-    virtual bool globalUnlock(Hglobal block) = 0;
-    virtual Hglobal globalFree(Hglobal block) = 0;
-    virtual bool hasSendImeMessageEx() = 0;
-    virtual intptr_t sendImeMessageEx(Hwnd w, intptr_t request) = 0;
-
-    // Start-up, the window, the timer and the message loop
-    virtual uint32_t getVersionPlatformId() = 0;  // dwPlatformId of GetVersionExA
-    virtual int getSystemMetrics(int index) = 0;
-    virtual Hicon loadIcon(Hinstance instance, uintptr_t id) = 0;
-    virtual Hcursor loadCursor(Hinstance instance, uintptr_t id) = 0;
-    virtual Hgdiobj getStockObject(int index) = 0;
     virtual bool registerClass(const WindowClass& windowClass) = 0;
     virtual Hwnd createWindowEx(uint32_t exStyle, const char* className, const char* title,
                                 uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
-                                Hwnd parent, Hinstance instance) = 0;
-    virtual Hbitmap loadBitmap(Hinstance instance, uintptr_t id) = 0;
+                                Hwnd parent, Hinstance instance, WindowBinding binding) = 0;
+    virtual bool updateWindow(Hwnd w) = 0;
+
+protected:
+    ~Windowing() = default;
+};
+
+// GDI: device contexts, bitmaps, copies
+struct Painting {
     virtual Hdc beginPaint(Hwnd w, PaintInfo& out) = 0;
     virtual bool endPaint(Hwnd w, const PaintInfo& info) = 0;
+    virtual Hdc getDC(Hwnd w) = 0;
+    virtual int releaseDC(Hwnd w, Hdc dc) = 0;
     virtual Hdc createCompatibleDC(Hdc dc) = 0;
-    virtual Hgdiobj selectObject(Hdc dc, Hgdiobj object) = 0;
+    virtual Hbitmap selectObject(Hdc dc, Hbitmap bitmap) = 0;
     virtual bool bitBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX,
                         int sourceY, uint32_t rop) = 0;
     virtual bool deleteDC(Hdc dc) = 0;
-    virtual bool deleteObject(Hgdiobj object) = 0;
-    virtual uintptr_t setTimer(Hwnd w, uintptr_t id, uint32_t periodMs) = 0;
-    virtual bool killTimer(Hwnd w, uintptr_t id) = 0;
-    virtual bool updateWindow(Hwnd w) = 0;
+    virtual bool deleteObject(Hbitmap bitmap) = 0;
+
+protected:
+    ~Painting() = default;
+};
+
+// What the executable's resources and the system's stock provide
+struct Resources {
+    virtual int loadString(Hinstance instance, uint32_t id, char* buffer, int capacity) = 0;
+    virtual Hicon loadIcon(Hinstance instance, uintptr_t id) = 0;
+    virtual Hcursor loadCursor(Hinstance instance, uintptr_t id) = 0;
+    virtual Hbitmap loadBitmap(Hinstance instance, uintptr_t id) = 0;
+    virtual Hgdiobj getStockObject(int index) = 0;
+
+protected:
+    ~Resources() = default;
+};
+
+// Message boxes and modal dialogs
+struct Dialogs {
+    virtual int messageBox(Hwnd owner, const char* text, const char* caption, uint32_t style) = 0;
+    // DialogBoxParamA on the template: runs the dialog until endDialog and
+    // returns the result given there (-1 when the dialog cannot be made).
+    virtual intptr_t dialogBoxParam(Hinstance instance, uintptr_t templateId, Hwnd owner,
+                                    DialogProcedure procedure, void* context) = 0;
+    virtual bool endDialog(Hwnd dialog, intptr_t result) = 0;
+
+protected:
+    ~Dialogs() = default;
+};
+
+// Beeps and the Media Control Interface
+struct Media {
+    virtual bool messageBeep(uint32_t type) = 0;
+    virtual uint32_t mciSendString(const char* command, char* returnBuffer, uint32_t returnSize,
+                                   Hwnd callback) = 0;
+
+protected:
+    ~Media() = default;
+};
+
+// Starting programs
+struct Programs {
+    virtual uint32_t winExec(const char* commandLine, int show) = 0;
+
+protected:
+    ~Programs() = default;
+};
+
+// The thread's message queue and its timers
+struct MessageLoop {
     virtual int getMessage(Msg& out) = 0;
     virtual bool translateMessage(const Msg& m) = 0;
     virtual intptr_t dispatchMessage(const Msg& m) = 0;
     virtual void postQuitMessage(int exitCode) = 0;
+    virtual uintptr_t setTimer(Hwnd w, uintptr_t id, uint32_t periodMs) = 0;
+    virtual bool killTimer(Hwnd w, uintptr_t id) = 0;
+
+protected:
+    ~MessageLoop() = default;
+};
+
+// The system as a whole: its version, its metrics, the session
+struct System {
+    virtual uint32_t getVersionPlatformId() = 0;  // dwPlatformId of GetVersionExA
+    virtual int getSystemMetrics(int index) = 0;
+    virtual bool exitWindowsEx(uint32_t flags, uint32_t reason) = 0;
+
+protected:
+    ~System() = default;
+};
+
+// Global memory blocks
+struct GlobalMemory {
+    virtual Hglobal globalAlloc(uint32_t flags, size_t bytes) = 0;
+    virtual void* globalLock(Hglobal block) = 0;
+    virtual bool globalUnlock(Hglobal block) = 0;
+    virtual Hglobal globalFree(Hglobal block) = 0;
+
+protected:
+    ~GlobalMemory() = default;
+};
+
+// The input method (SendIMEMessageExA is looked up at run time;
+// hasSendImeMessageEx tells whether the system has it). The request is a
+// global block's handle.
+struct InputMethod {
+    virtual bool hasSendImeMessageEx() = 0;
+    virtual intptr_t sendImeMessageEx(Hwnd w, Hglobal request) = 0;
+
+protected:
+    ~InputMethod() = default;
+};
+
+// Every role: what the Win32 host and the test host implement.
+struct Host : Registry, Input, Windowing, Painting, Resources, Dialogs, Media, Programs, MessageLoop,
+              System, GlobalMemory, InputMethod {
+    virtual ~Host() = default;
 };
 
 }  // namespace orbiton

@@ -39,11 +39,18 @@ struct GestureConfig {
     ActionSlot slots[kZoneCount];
 };
 
+// The general values a model has before it is loaded, and that a missing
+// registry value stands for.
+constexpr int32_t kDefaultTickMs = 50;
+constexpr int32_t kDefaultMinRadius = 30;
+constexpr int32_t kDefaultTimeoutMs = 1000;
+constexpr int32_t kDefaultStopMode = 1;
+
 struct AppSettings {
-    int32_t tickMs = 50;
-    int32_t minRadius = 30;
-    int32_t timeoutTicks = 20;
-    int32_t stopMode = 1;
+    int32_t tickMs = kDefaultTickMs;
+    int32_t minRadius = kDefaultMinRadius;
+    int32_t timeoutTicks = kDefaultTimeoutMs / kDefaultTickMs;
+    int32_t stopMode = kDefaultStopMode;
     bool beep = false;
     bool confirm = false;
     char waveFile[kMaxTextBytes + 1] = {};

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/scoped.h"
 #include "text/sjis.h"
 
 namespace orbiton {
@@ -14,34 +15,35 @@ constexpr uint32_t kNumberCapacity = 200;
 constexpr uint32_t kSlotCapacity = 200;
 constexpr uint32_t kSwitchCapacity = 200;
 constexpr uint32_t kWaveCapacity = kMaxTextBytes + 1;
-constexpr int32_t kDefaultTickMs = 50;
 // Slot value names: "D" and the zone digit.
 const char* const kSlotNames[kZoneCount] = {"D0", "D1", "D2", "D3", "D4"};
 
-// A key the store opened itself, closed when it goes out of scope.
-struct ScopedKey {
-    ScopedKey(Host& host) : host(host) {}
-    ~ScopedKey() {
-        if (key != 0) host.regCloseKey(key);
-    }
-    ScopedKey(const ScopedKey&) = delete;
-    ScopedKey& operator=(const ScopedKey&) = delete;
-    Host& host;
-    Hkey key = 0;
-};
-
-long createSubkey(Host& host, Hkey parent, const char* name, Hkey* out) {
-    return host.regCreateKeyEx(parent, name, "", REG_OPTION_NON_VOLATILE_, KEY_ALL_ACCESS_, out);
-}
-
-void setText(Host& host, Hkey key, const char* name, const char* text) {
-    host.regSetValueEx(key, name, REG_SZ_, reinterpret_cast<const uint8_t*>(text),
-                       static_cast<uint32_t>(std::strlen(text) + 1));
+void setText(Registry& registry, Hkey key, const char* name, const char* text) {
+    registry.regSetValueEx(key, name, REG_SZ_, reinterpret_cast<const uint8_t*>(text),
+                           static_cast<uint32_t>(std::strlen(text) + 1));
 }
 
 bool isTrue(const char* text) { return std::strcmp(text, "True") == 0; }
 
 }  // namespace
+
+const GeneralValue kGeneralValues[kGeneralValueCount] = {
+    {"timer", GeneralValue::Number, kDefaultTickMs, nullptr,
+     // A timer of 0 or below would be a 1 ms (or no) timer and a zero divisor.
+     [](AppSettings& s, int32_t n, bool, const char*) { s.tickMs = n < 1 ? kDefaultTickMs : n; }},
+    {"MinRadius", GeneralValue::Number, kDefaultMinRadius, nullptr,
+     [](AppSettings& s, int32_t n, bool, const char*) { s.minRadius = n; }},
+    {"wave", GeneralValue::Text, 0, "",
+     [](AppSettings& s, int32_t, bool, const char* text) { copyShiftJisCut(s.waveFile, text, kMaxTextBytes); }},
+    {"beep", GeneralValue::Switch, 0, "False", [](AppSettings& s, int32_t, bool on, const char*) { s.beep = on; }},
+    {"kakunin", GeneralValue::Switch, 0, "False",
+     [](AppSettings& s, int32_t, bool on, const char*) { s.confirm = on; }},
+    // Read after the timer: the timeout is kept in ticks of it.
+    {"timeout", GeneralValue::Number, kDefaultTimeoutMs, nullptr,
+     [](AppSettings& s, int32_t n, bool, const char*) { s.timeoutTicks = timeoutTicksFor(n, s.tickMs); }},
+    {"stopmode", GeneralValue::Number, kDefaultStopMode, nullptr,
+     [](AppSettings& s, int32_t n, bool, const char*) { s.stopMode = n; }},
+};
 
 SlotTextParts splitSlotText(std::string_view slotText) {
     const size_t comma = slotText.find(',');
@@ -50,34 +52,26 @@ SlotTextParts splitSlotText(std::string_view slotText) {
 }
 
 SettingsStore::~SettingsStore() {
-    if (productKey != 0) host.regCloseKey(productKey);
+    if (productKey) registry.regCloseKey(productKey);
 }
 
 Hkey SettingsStore::obtainProductKey(bool create) {
-    if (productKey != 0) return productKey;
-    ScopedKey software(host);
-    if (host.regOpenKeyEx(HKEY_CURRENT_USER_, kSoftwareKey, KEY_ALL_ACCESS_, &software.key) != ERROR_SUCCESS_) {
-        software.key = 0;
-        return 0;
-    }
-    Hkey product = 0;
-    const long rc = create ? createSubkey(host, software.key, kProductKey, &product)
-                           : host.regOpenKeyEx(software.key, kProductKey, KEY_ALL_ACCESS_, &product);
-    if (rc == ERROR_SUCCESS_) productKey = product;
+    if (productKey) return productKey;
+    ScopedKey software(registry, HKEY_CURRENT_USER_, kSoftwareKey, ScopedKey::Open);
+    if (!software.isOpen()) return nullptr;
+    ScopedKey product(registry, software.get(), kProductKey, create ? ScopedKey::Create : ScopedKey::Open);
+    productKey = product.release();
     return productKey;
 }
 
 bool SettingsStore::readRaw(const char* subKey, const char* valueName, uint32_t capacity, char* out) {
     const Hkey product = obtainProductKey(false);
-    if (product == 0 || capacity == 0) return false;
-    ScopedKey sub(host);
-    if (host.regOpenKeyEx(product, subKey, KEY_ALL_ACCESS_, &sub.key) != ERROR_SUCCESS_) {
-        sub.key = 0;
-        return false;
-    }
+    if (!product || capacity == 0) return false;
+    ScopedKey sub(registry, product, subKey, ScopedKey::Open);
+    if (!sub.isOpen()) return false;
     uint32_t type = 0;
     uint32_t size = capacity;
-    if (host.regQueryValueEx(sub.key, valueName, &type, reinterpret_cast<uint8_t*>(out), &size) !=
+    if (registry.regQueryValueEx(sub.get(), valueName, &type, reinterpret_cast<uint8_t*>(out), &size) !=
         ERROR_SUCCESS_)
         return false;
     // The text ends at its first NUL or at the end of the data; data that
@@ -105,32 +99,21 @@ int32_t SettingsStore::readNumber(const char* subKey, const char* valueName, int
 
 void SettingsStore::writeValue(const char* subKey, const char* valueName, const char* text) {
     const Hkey product = obtainProductKey(true);
-    if (product == 0) return;
-    ScopedKey sub(host);
-    if (createSubkey(host, product, subKey, &sub.key) != ERROR_SUCCESS_) {
-        sub.key = 0;
-        return;
-    }
-    setText(host, sub.key, valueName, text);
+    if (!product) return;
+    ScopedKey sub(registry, product, subKey, ScopedKey::Create);
+    if (sub.isOpen()) setText(registry, sub.get(), valueName, text);
 }
 
 void SettingsStore::writeGesture(const char* subKey, const char* splitText,
                                  const char* const slotTexts[kZoneCount]) {
-    ScopedKey software(host), product(host), gesture(host);
-    if (host.regOpenKeyEx(HKEY_CURRENT_USER_, kSoftwareKey, KEY_ALL_ACCESS_, &software.key) != ERROR_SUCCESS_) {
-        software.key = 0;
-        return;
-    }
-    if (createSubkey(host, software.key, kProductKey, &product.key) != ERROR_SUCCESS_) {
-        product.key = 0;
-        return;
-    }
-    if (createSubkey(host, product.key, subKey, &gesture.key) != ERROR_SUCCESS_) {
-        gesture.key = 0;
-        return;
-    }
-    setText(host, gesture.key, "D4Flag", splitText);
-    for (int zone = 0; zone < kZoneCount; ++zone) setText(host, gesture.key, kSlotNames[zone], slotTexts[zone]);
+    ScopedKey software(registry, HKEY_CURRENT_USER_, kSoftwareKey, ScopedKey::Open);
+    if (!software.isOpen()) return;
+    ScopedKey product(registry, software.get(), kProductKey, ScopedKey::Create);
+    if (!product.isOpen()) return;
+    ScopedKey gesture(registry, product.get(), subKey, ScopedKey::Create);
+    if (!gesture.isOpen()) return;
+    setText(registry, gesture.get(), "D4Flag", splitText);
+    for (int zone = 0; zone < kZoneCount; ++zone) setText(registry, gesture.get(), kSlotNames[zone], slotTexts[zone]);
 }
 
 void SettingsStore::writeFirstRunDefaults() {
@@ -151,22 +134,23 @@ void SettingsStore::writeFirstRunDefaults() {
     for (const Preset& p : presets) writeGesture(p.subKey, p.split, p.slots);
 }
 
+void SettingsStore::loadGeneralValue(const GeneralValue& value) {
+    int32_t number = 0;
+    char text[kSwitchCapacity] = {};
+    switch (value.kind) {
+    case GeneralValue::Number: number = readNumber(kGeneralSubkey, value.name, value.defaultNumber); break;
+    case GeneralValue::Switch: readText(kGeneralSubkey, value.name, value.defaultText, kSwitchCapacity, text); break;
+    case GeneralValue::Text: readText(kGeneralSubkey, value.name, value.defaultText, kWaveCapacity, text); break;
+    }
+    value.apply(model.settings, number, isTrue(text), text);
+}
+
 void SettingsStore::load() {
     if (readNumber(kGeneralSubkey, "iniset", 0) == 0) writeFirstRunDefaults();
 
-    AppSettings& s = model.settings;
-    s.tickMs = readNumber(kGeneralSubkey, "timer", kDefaultTickMs);
-    // A timer of 0 or below would be a 1 ms (or no) timer and a zero divisor.
-    if (s.tickMs < 1) s.tickMs = kDefaultTickMs;
-    s.minRadius = readNumber(kGeneralSubkey, "MinRadius", 30);
-    readText(kGeneralSubkey, "wave", "", kWaveCapacity, s.waveFile);
+    for (const GeneralValue& value : kGeneralValues) loadGeneralValue(value);
+
     char text[kSlotCapacity];
-    readText(kGeneralSubkey, "beep", "False", kSwitchCapacity, text);
-    s.beep = isTrue(text);
-    readText(kGeneralSubkey, "kakunin", "False", kSwitchCapacity, text);
-    s.confirm = isTrue(text);
-    s.timeoutTicks = timeoutTicksFor(readNumber(kGeneralSubkey, "timeout", 1000), s.tickMs);
-    s.stopMode = readNumber(kGeneralSubkey, "stopmode", 1);
 
     for (GestureKind kind = 0; kind < kGestureKindCount; ++kind) {
         GestureConfig& g = model.gestures[kind];

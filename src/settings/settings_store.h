@@ -14,6 +14,28 @@ namespace orbiton {
 
 constexpr const char* kGeneralSubkey = "ORBITON";
 
+// One general value under the subkey "ORBITON": its name, how its text is
+// read, and what a missing value stands for.
+struct GeneralValue {
+    enum Kind {
+        Number,  // decimal, read as atoi does; a missing or empty text is the default number
+        Switch,  // on only for exactly "True"
+        Text,    // a path, at most kMaxTextBytes bytes
+    };
+    const char* name;
+    Kind kind;
+    int32_t defaultNumber;    // Number
+    const char* defaultText;  // Switch and Text
+    // Puts the value read into the settings.
+    void (*apply)(AppSettings& settings, int32_t number, bool on, const char* text);
+};
+
+// The general values in the order load reads them; the setup dialogs write
+// them under these names.
+enum GeneralValueId { kTimerValue, kMinRadiusValue, kWaveValue, kBeepValue, kConfirmValue,
+                      kTimeoutValue, kStopModeValue, kGeneralValueCount };
+extern const GeneralValue kGeneralValues[kGeneralValueCount];
+
 struct SlotTextParts {
     std::string_view code;
     std::string_view param;
@@ -24,7 +46,7 @@ struct SlotTextParts {
 SlotTextParts splitSlotText(std::string_view slotText);
 
 struct SettingsStore {
-    SettingsStore(Host& host, ConfigModel& model) : host(host), model(model) {}
+    SettingsStore(Registry& registry, ConfigModel& model) : registry(registry), model(model) {}
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
@@ -43,14 +65,15 @@ struct SettingsStore {
                   uint32_t capacity, char* out);
     int32_t readNumber(const char* subKey, const char* valueName, int32_t defaultNumber);
 
-    Host& host;
+    Registry& registry;
     ConfigModel& model;
     // The product key, held from the first operation that finds or creates it.
-    Hkey productKey = 0;
+    Hkey productKey;
 
 private:
     Hkey obtainProductKey(bool create);
     bool readRaw(const char* subKey, const char* valueName, uint32_t capacity, char* out);
+    void loadGeneralValue(const GeneralValue& value);
 };
 
 }  // namespace orbiton

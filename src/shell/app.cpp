@@ -49,8 +49,6 @@ bool startUp(App& app, Hinstance instance, Hinstance previousInstance, int showC
     if (previousInstance == 0) {
         WindowClass wc;
         wc.style = CS_HREDRAW_ | CS_VREDRAW_;
-        wc.procedure = panelProc;
-        wc.context = &app;
         wc.instance = instance;
         wc.icon = app.activeIcon;
         wc.cursor = host.loadCursor(0, IDC_ARROW_);
@@ -59,8 +57,8 @@ bool startUp(App& app, Hinstance instance, Hinstance previousInstance, int showC
         host.registerClass(wc);
     }
     app.panel = host.createWindowEx(0, kPanelClass, kPanelTitle, kPanelStyle, CW_USEDEFAULT_, CW_USEDEFAULT_,
-                                    kPanelWidth, host.getSystemMetrics(SM_CYCAPTION_) + kPanelClientHeight, 0,
-                                    instance);
+                                    kPanelWidth, host.getSystemMetrics(SM_CYCAPTION_) + kPanelClientHeight, nullptr,
+                                    instance, WindowBinding{panelProc, &app});
     app.runner.panel = app.panel;
     app.panelBitmap = host.loadBitmap(instance, kFaceBitmapId);
     openWave(app);

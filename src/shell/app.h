@@ -37,15 +37,15 @@ struct App : GestureSink {
     ActionRunner runner{host, model.settings, screenSaverCountdown};
 
     // Fixed at start-up.
-    Hinstance instance = 0;
+    Hinstance instance;
     uint32_t platformId = 0;
     Platform platform = Platform::Windows95;
     Point screenCentre;
-    Hicon activeIcon = 0;
-    Hicon pausedIcon = 0;
-    Hicon currentIcon = 0;
-    Hwnd panel = 0;
-    Hbitmap panelBitmap = 0;
+    Hicon activeIcon;
+    Hicon pausedIcon;
+    Hicon currentIcon;
+    Hwnd panel;
+    Hbitmap panelBitmap;
     uint32_t tickPeriodMs = 0;  // the timer keeps the period it started with
 
     bool paused = false;
@@ -63,7 +63,7 @@ int runMessageLoop(App& app);
 // The whole entry point.
 int runProgram(App& app, Hinstance instance, Hinstance previousInstance, int showCommand);
 
-// The panel's window procedure; context is the App.
+// The panel's window procedure; its context is the App.
 intptr_t panelProc(void* context, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
 intptr_t onTick(App& app, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);

@@ -10,6 +10,6 @@ constexpr int kFaceBlitWidth = 199;
 constexpr int kFaceBlitHeight = 99;
 
 // WM_PAINT: the whole face, whatever the update rectangle.
-intptr_t paintFace(Host& host, Hwnd panel, Hbitmap face);
+intptr_t paintFace(Painting& painting, Hwnd panel, Hbitmap face);
 
 }  // namespace orbiton

@@ -42,7 +42,7 @@ std::string hex(uint64_t v) {
 FakeHost::FakeHost() {
     keys[""];
     keys["software"];
-    desktop = nextWindow++;
+    desktop = Hwnd{nextWindow++};
     windows[desktop].handle = desktop;
     windows[desktop].className = "#32769";
     systemMetrics[SM_CXSCREEN_] = 640;
@@ -70,7 +70,7 @@ std::vector<std::string> FakeHost::take() {
 // ---- Desktop ---------------------------------------------------------------
 
 Hwnd FakeHost::addWindow(const std::string& title, const std::string& className, bool atBottom) {
-    const Hwnd w = nextWindow++;
+    const Hwnd w{nextWindow++};
     FakeWindow& fw = windows[w];
     fw.handle = w;
     fw.title = title;
@@ -81,7 +81,7 @@ Hwnd FakeHost::addWindow(const std::string& title, const std::string& className,
 }
 
 Hwnd FakeHost::addChild(Hwnd parent, int dialogId, const std::string& className) {
-    const Hwnd w = nextWindow++;
+    const Hwnd w{nextWindow++};
     FakeWindow& fw = windows[w];
     fw.handle = w;
     fw.className = className;
@@ -162,7 +162,7 @@ std::string FakeHost::pathOf(Hkey key, const char* subKey) const {
 long FakeHost::regOpenKeyEx(Hkey key, const char* subKey, uint32_t, Hkey* result) {
     const std::string path = pathOf(key, subKey);
     if (keys.count(path) == 0) return ERROR_FILE_NOT_FOUND_;
-    *result = nextKeyHandle++;
+    *result = Hkey{nextKeyHandle++};
     handles[*result] = path;
     return ERROR_SUCCESS_;
 }
@@ -174,7 +174,7 @@ long FakeHost::regCreateKeyEx(Hkey key, const char* subKey, const char*, uint32_
         keys[path];
         ++registryWrites;
     }
-    *result = nextKeyHandle++;
+    *result = Hkey{nextKeyHandle++};
     handles[*result] = path;
     return ERROR_SUCCESS_;
 }
@@ -327,7 +327,7 @@ bool FakeHost::setWindowPos(Hwnd w, Hwnd insertAfter, int x, int y, int cx, int 
 bool FakeHost::postMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     note("PostMessage %s %s %s %s", hex(w).c_str(), hex(msg).c_str(), hex(wParam).c_str(),
          hex(static_cast<uint64_t>(lParam)).c_str());
-    if (exists(w) && windows[w].procedure) queue.push_back({w, msg, wParam, lParam});
+    if (exists(w) && windows[w].binding.procedure) queue.push_back({w, msg, wParam, lParam, 0, {}});
     const bool posted = exists(w);
     if (onPostMessage) onPostMessage(w, msg);
     return posted;
@@ -336,9 +336,7 @@ bool FakeHost::postMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lPar
 intptr_t FakeHost::sendMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     note("SendMessage %s %s %s %s", hex(w).c_str(), hex(msg).c_str(), hex(wParam).c_str(),
          hex(static_cast<uint64_t>(lParam)).c_str());
-    if (exists(w) && windows[w].procedure)
-        return windows[w].procedure(windows[w].context, w, msg, wParam, lParam);
-    return 0;
+    return callProcedure(w, msg, wParam, lParam);
 }
 
 intptr_t FakeHost::defWindowProc(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
@@ -406,8 +404,8 @@ int FakeHost::loadString(Hinstance, uint32_t id, char* buffer, int capacity) {
 
 Hglobal FakeHost::globalAlloc(uint32_t flags, size_t bytes) {
     note("GlobalAlloc %s %zu", hex(flags).c_str(), bytes);
-    if (globalAllocFails) return 0;
-    const Hglobal h = nextBlock++;
+    if (globalAllocFails) return nullptr;
+    const Hglobal h{nextBlock++};
     lastAllocated = h;
     blocks[h] = Block{std::vector<uint8_t>(bytes, 0xCD), 0, flags};  // contents as allocated: undefined
     return h;
@@ -428,17 +426,17 @@ bool FakeHost::globalUnlock(Hglobal block) {
 
 Hglobal FakeHost::globalFree(Hglobal block) {
     note("GlobalFree %s", hex(block).c_str());
-    return blocks.erase(block) ? 0 : block;
+    return blocks.erase(block) ? nullptr : block;
 }
 
 bool FakeHost::hasSendImeMessageEx() { return imeAvailable; }
 
-intptr_t FakeHost::sendImeMessageEx(Hwnd w, intptr_t request) {
+intptr_t FakeHost::sendImeMessageEx(Hwnd w, Hglobal request) {
     // The request names the block; read the function code and its wParam the
     // way the system would, from the start of the block.
-    auto it = blocks.find(static_cast<Hglobal>(request));
+    auto it = blocks.find(request);
     if (it == blocks.end()) {
-        note("IME %s bad-handle %s", hex(w).c_str(), hex(static_cast<uint64_t>(request)).c_str());
+        note("IME %s bad-handle %s", hex(w).c_str(), hex(request).c_str());
         return 0;
     }
     imeLocksAtCall.push_back(it->second.locks);
@@ -468,12 +466,12 @@ int FakeHost::getSystemMetrics(int index) {
 
 Hicon FakeHost::loadIcon(Hinstance, uintptr_t id) {
     note("LoadIcon %u", static_cast<unsigned>(id));
-    return 0x1000 + id;
+    return Hicon{0x1000 + id};
 }
 
-Hcursor FakeHost::loadCursor(Hinstance, uintptr_t id) { return 0x3000 + id; }
+Hcursor FakeHost::loadCursor(Hinstance, uintptr_t id) { return Hcursor{0x3000 + id}; }
 
-Hgdiobj FakeHost::getStockObject(int index) { return 0x4000 + static_cast<Hgdiobj>(index); }
+Hgdiobj FakeHost::getStockObject(int index) { return Hgdiobj{0x4000 + static_cast<uintptr_t>(index)}; }
 
 bool FakeHost::registerClass(const WindowClass& windowClass) {
     note("RegisterClass %s %s icon=%s", windowClass.className, hex(windowClass.style).c_str(),
@@ -483,15 +481,15 @@ bool FakeHost::registerClass(const WindowClass& windowClass) {
 }
 
 Hwnd FakeHost::createWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style,
-                              int32_t x, int32_t y, int32_t width, int32_t height, Hwnd parent, Hinstance) {
+                              int32_t x, int32_t y, int32_t width, int32_t height, Hwnd parent, Hinstance,
+                              WindowBinding binding) {
     note("CreateWindowEx %s %s %s %s %d %d %d %d %s", hex(exStyle).c_str(), className, title,
          hex(style).c_str(), x, y, width, height, hex(parent).c_str());
     auto it = classes.find(className);
-    if (it == classes.end()) return 0;
+    if (it == classes.end()) return nullptr;
     const Hwnd w = addWindow(title, className);
     FakeWindow& fw = windows[w];
-    fw.procedure = it->second.procedure;
-    fw.context = it->second.context;
+    fw.binding = binding;
     fw.visible = (style & WS_VISIBLE_) != 0;
     fw.rect = {0, 0, width, height};
     return w;
@@ -499,12 +497,12 @@ Hwnd FakeHost::createWindowEx(uint32_t exStyle, const char* className, const cha
 
 Hbitmap FakeHost::loadBitmap(Hinstance, uintptr_t id) {
     note("LoadBitmap %u", static_cast<unsigned>(id));
-    return 0x2000 + id;
+    return Hbitmap{0x2000 + id};
 }
 
 Hdc FakeHost::beginPaint(Hwnd w, PaintInfo& out) {
     note("BeginPaint %s", hex(w).c_str());
-    out.dc = 0xD0;
+    out.dc = Hdc{0xD0};
     out.update = paintUpdate;
     return out.dc;
 }
@@ -516,12 +514,22 @@ bool FakeHost::endPaint(Hwnd w, const PaintInfo&) {
 
 Hdc FakeHost::createCompatibleDC(Hdc dc) {
     note("CreateCompatibleDC %s", hex(dc).c_str());
-    return 0xD1;
+    return Hdc{0xD1};
 }
 
-Hgdiobj FakeHost::selectObject(Hdc dc, Hgdiobj object) {
-    note("SelectObject %s %s", hex(dc).c_str(), hex(object).c_str());
-    return 0xB0;  // the context's stock bitmap
+Hdc FakeHost::getDC(Hwnd w) {
+    note("GetDC %s", hex(w).c_str());
+    return exists(w) ? Hdc{0xD2} : nullptr;
+}
+
+int FakeHost::releaseDC(Hwnd w, Hdc dc) {
+    note("ReleaseDC %s %s", hex(w).c_str(), hex(dc).c_str());
+    return 1;
+}
+
+Hbitmap FakeHost::selectObject(Hdc dc, Hbitmap bitmap) {
+    note("SelectObject %s %s", hex(dc).c_str(), hex(bitmap).c_str());
+    return Hbitmap{0xB0};  // the context's stock bitmap
 }
 
 bool FakeHost::bitBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX, int sourceY,
@@ -536,8 +544,8 @@ bool FakeHost::deleteDC(Hdc dc) {
     return true;
 }
 
-bool FakeHost::deleteObject(Hgdiobj object) {
-    note("DeleteObject %s", hex(object).c_str());
+bool FakeHost::deleteObject(Hbitmap bitmap) {
+    note("DeleteObject %s", hex(bitmap).c_str());
     return true;
 }
 
@@ -565,14 +573,56 @@ int FakeHost::getMessage(Msg& out) {
 
 bool FakeHost::translateMessage(const Msg&) { return false; }
 
-intptr_t FakeHost::dispatchMessage(const Msg& m) {
-    if (!exists(m.hwnd) || !windows[m.hwnd].procedure) return 0;
-    return windows[m.hwnd].procedure(windows[m.hwnd].context, m.hwnd, m.message, m.wParam, m.lParam);
+intptr_t FakeHost::dispatchMessage(const Msg& m) { return callProcedure(m.hwnd, m.message, m.wParam, m.lParam); }
+
+intptr_t FakeHost::callProcedure(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    if (!exists(w) || !windows[w].binding.procedure) return 0;
+    const WindowBinding b = windows[w].binding;
+    return b.procedure(b.context, w, msg, wParam, lParam);
 }
 
 void FakeHost::postQuitMessage(int exitCode) {
     note("PostQuitMessage %d", exitCode);
-    queue.push_back({0, WM_QUIT_, static_cast<uintptr_t>(exitCode), 0});
+    queue.push_back({nullptr, WM_QUIT_, static_cast<uintptr_t>(exitCode), 0, 0, {}});
+}
+
+// ---- Dialogs ---------------------------------------------------------------
+
+intptr_t FakeHost::dialogBoxParam(Hinstance, uintptr_t templateId, Hwnd owner, DialogProcedure procedure,
+                                  void* context) {
+    note("DialogBox %u %s", static_cast<unsigned>(templateId), hex(owner).c_str());
+    // A modal dialog: a top-level pop-up owned by the caller, in front while open.
+    const Hwnd dialog = addWindow("", "#32770");
+    {
+        FakeWindow& fw = windows[dialog];
+        fw.parent = owner;
+        fw.dialogId = static_cast<int>(templateId);
+        fw.dialogProcedure = procedure;
+        fw.dialogContext = context;
+    }
+    const Hwnd before = foreground;
+    foreground = dialog;
+    sendToDialog(dialog, WM_INITDIALOG_, 0, reinterpret_cast<intptr_t>(context));
+    auto script = dialogScripts.find(templateId);
+    if (script != dialogScripts.end() && !windows[dialog].ended) script->second(dialog);
+    if (!windows[dialog].ended) endDialog(dialog, IDCANCEL_);
+    zOrder.erase(std::remove(zOrder.begin(), zOrder.end(), dialog), zOrder.end());
+    windows[dialog].destroyed = true;
+    if (foreground == dialog) foreground = before;
+    return windows[dialog].result;
+}
+
+intptr_t FakeHost::sendToDialog(Hwnd dialog, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    if (!exists(dialog) || windows[dialog].dialogProcedure == nullptr) return 0;
+    return windows[dialog].dialogProcedure(windows[dialog].dialogContext, dialog, msg, wParam, lParam);
+}
+
+bool FakeHost::endDialog(Hwnd dialog, intptr_t result) {
+    note("EndDialog %s %lld", hex(dialog).c_str(), static_cast<long long>(result));
+    if (!exists(dialog) || windows[dialog].dialogProcedure == nullptr) return false;
+    windows[dialog].ended = true;
+    windows[dialog].result = result;
+    return true;
 }
 
 }  // namespace orbiton::testing

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 namespace orbiton::testing {
 
 struct FakeWindow {
-    Hwnd handle = 0;
+    Hwnd handle;
     std::string title;
     std::string className;
     bool visible = true;
@@ -23,11 +24,16 @@ struct FakeWindow {
     bool maximized = false;
     bool enabled = true;
     bool destroyed = false;
-    Hwnd parent = 0;  // owner of a pop-up, parent of a child
+    Hwnd parent;  // owner of a pop-up, parent of a child
     int dialogId = 0;
     Rect rect{0, 0, 100, 100};
-    WindowProcedure procedure = nullptr;
-    void* context = nullptr;
+    WindowBinding binding;  // the program's own windows
+    // A dialog of the program: its procedure and context, and once it has
+    // ended, its result.
+    DialogProcedure dialogProcedure = nullptr;
+    void* dialogContext = nullptr;
+    bool ended = false;
+    intptr_t result = 0;
 };
 
 struct RegistryValue {
@@ -46,8 +52,8 @@ struct FakeHost : Host {
     FakeWindow& window(Hwnd w);
     std::vector<Hwnd> zOrder;  // top-level windows, topmost first
     std::map<Hwnd, FakeWindow> windows;
-    Hwnd foreground = 0;
-    Hwnd desktop = 0;
+    Hwnd foreground;
+    Hwnd desktop;
     Point cursor;
     bool cursorFails = false;
     std::map<int, int16_t> keyStates;
@@ -72,6 +78,13 @@ struct FakeHost : Host {
     std::deque<int> boxAnswers;  // answered in order; IDCANCEL when empty
     // Runs while a box is open, with the box window present on the desktop.
     std::function<void()> whileBoxOpen;
+    // Runs while a dialog of the given template is open, after WM_INITDIALOG,
+    // with the dialog window present: what the user does there. A dialog the
+    // script leaves open is ended with IDCANCEL, as Escape would.
+    std::map<uintptr_t, std::function<void(Hwnd dialog)>> dialogScripts;
+    // Sends a message to a dialog of the program, as the dialog manager
+    // would deliver it; the procedure's answer.
+    intptr_t sendToDialog(Hwnd dialog, uint32_t msg, uintptr_t wParam, intptr_t lParam);
     std::map<std::string, std::string> mciReplies;  // command text -> reply text
     std::function<void(const std::string& commandLine)> onWinExec;
     std::function<void(Hwnd w, int command)> onShowWindow;  // after the change
@@ -119,45 +132,50 @@ struct FakeHost : Host {
     bool postMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     intptr_t sendMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     intptr_t defWindowProc(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+    bool registerClass(const WindowClass& windowClass) override;
+    Hwnd createWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style,
+                        int32_t x, int32_t y, int32_t width, int32_t height, Hwnd parent,
+                        Hinstance instance, WindowBinding binding) override;
+    bool updateWindow(Hwnd w) override;
+    Hdc beginPaint(Hwnd w, PaintInfo& out) override;
+    bool endPaint(Hwnd w, const PaintInfo& info) override;
+    Hdc getDC(Hwnd w) override;
+    int releaseDC(Hwnd w, Hdc dc) override;
+    Hdc createCompatibleDC(Hdc dc) override;
+    Hbitmap selectObject(Hdc dc, Hbitmap bitmap) override;
+    bool bitBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX, int sourceY,
+                uint32_t rop) override;
+    bool deleteDC(Hdc dc) override;
+    bool deleteObject(Hbitmap bitmap) override;
+    Rect paintUpdate{0, 0, 200, 100};  // what the next BeginPaint reports
+    int loadString(Hinstance instance, uint32_t id, char* buffer, int capacity) override;
+    Hicon loadIcon(Hinstance instance, uintptr_t id) override;
+    Hcursor loadCursor(Hinstance instance, uintptr_t id) override;
+    Hbitmap loadBitmap(Hinstance instance, uintptr_t id) override;
+    Hgdiobj getStockObject(int index) override;
     int messageBox(Hwnd owner, const char* text, const char* caption, uint32_t style) override;
+    intptr_t dialogBoxParam(Hinstance instance, uintptr_t templateId, Hwnd owner, DialogProcedure procedure,
+                            void* context) override;
+    bool endDialog(Hwnd dialog, intptr_t result) override;
     bool messageBeep(uint32_t type) override;
-    bool exitWindowsEx(uint32_t flags, uint32_t reason) override;
-    uint32_t winExec(const char* commandLine, int show) override;
     uint32_t mciSendString(const char* command, char* returnBuffer, uint32_t returnSize,
                            Hwnd callback) override;
-    int loadString(Hinstance instance, uint32_t id, char* buffer, int capacity) override;
+    uint32_t winExec(const char* commandLine, int show) override;
+    int getMessage(Msg& out) override;
+    bool translateMessage(const Msg& m) override;
+    intptr_t dispatchMessage(const Msg& m) override;
+    void postQuitMessage(int exitCode) override;
+    uintptr_t setTimer(Hwnd w, uintptr_t id, uint32_t periodMs) override;
+    bool killTimer(Hwnd w, uintptr_t id) override;
+    uint32_t getVersionPlatformId() override;
+    int getSystemMetrics(int index) override;
+    bool exitWindowsEx(uint32_t flags, uint32_t reason) override;
     Hglobal globalAlloc(uint32_t flags, size_t bytes) override;
     void* globalLock(Hglobal block) override;
     bool globalUnlock(Hglobal block) override;
     Hglobal globalFree(Hglobal block) override;
     bool hasSendImeMessageEx() override;
-    intptr_t sendImeMessageEx(Hwnd w, intptr_t request) override;
-    uint32_t getVersionPlatformId() override;
-    int getSystemMetrics(int index) override;
-    Hicon loadIcon(Hinstance instance, uintptr_t id) override;
-    Hcursor loadCursor(Hinstance instance, uintptr_t id) override;
-    Hgdiobj getStockObject(int index) override;
-    bool registerClass(const WindowClass& windowClass) override;
-    Hwnd createWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style,
-                        int32_t x, int32_t y, int32_t width, int32_t height, Hwnd parent,
-                        Hinstance instance) override;
-    Hbitmap loadBitmap(Hinstance instance, uintptr_t id) override;
-    Hdc beginPaint(Hwnd w, PaintInfo& out) override;
-    bool endPaint(Hwnd w, const PaintInfo& info) override;
-    Hdc createCompatibleDC(Hdc dc) override;
-    Hgdiobj selectObject(Hdc dc, Hgdiobj object) override;
-    bool bitBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX, int sourceY,
-                uint32_t rop) override;
-    bool deleteDC(Hdc dc) override;
-    Rect paintUpdate{0, 0, 200, 100};  // what the next BeginPaint reports
-    bool deleteObject(Hgdiobj object) override;
-    uintptr_t setTimer(Hwnd w, uintptr_t id, uint32_t periodMs) override;
-    bool killTimer(Hwnd w, uintptr_t id) override;
-    bool updateWindow(Hwnd w) override;
-    int getMessage(Msg& out) override;
-    bool translateMessage(const Msg& m) override;
-    intptr_t dispatchMessage(const Msg& m) override;
-    void postQuitMessage(int exitCode) override;
+    intptr_t sendImeMessageEx(Hwnd w, Hglobal request) override;
 
     // Global blocks: contents and lock counts, for the input method requests.
     struct Block {
@@ -167,7 +185,7 @@ struct FakeHost : Host {
     };
     std::map<Hglobal, Block> blocks;
     std::vector<int> imeLocksAtCall;  // lock count of the request's block at each IME call
-    Hglobal lastAllocated = 0;
+    Hglobal lastAllocated;
 
 private:
     struct Key {
@@ -176,15 +194,29 @@ private:
     std::map<std::string, Key> keys;        // lower-case path -> key
     std::map<Hkey, std::string> handles;    // open handle -> lower-case path
     std::map<std::string, WindowClass> classes;
-    Hkey nextKeyHandle = 0x5000;
-    Hwnd nextWindow = 0x100;
+    uintptr_t nextKeyHandle = 0x5000;
+    uintptr_t nextWindow = 0x100;
     // Above 16 bits, as moveable handles are on NT, so a cut handle names no block.
-    Hglobal nextBlock = 0x1A0004;
+    uintptr_t nextBlock = 0x1A0004;
     void note(const char* format, ...);
     std::string pathOf(Hkey key, const char* subKey) const;
     bool exists(Hwnd w) const;
+    intptr_t callProcedure(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 };
 
 std::string hex(uint64_t v);
+template <typename Kind>
+std::string hex(Handle<Kind> h) {
+    return hex(h.value);
+}
 
 }  // namespace orbiton::testing
+
+namespace orbiton {
+// Handles print as their value in test failures.
+template <typename Kind>
+void PrintTo(Handle<Kind> h, std::ostream* os) {
+    *os << testing::hex(h.value);
+}
+
+}  // namespace orbiton

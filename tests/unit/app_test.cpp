@@ -15,7 +15,7 @@ struct Program {
     FakeHost host;
     App app{host};
     Program() { host.setRegistryText("Software\\ORBITON\\ORBITON", "iniset", "1"); }
-    bool start(int show = 1) { return startUp(app, 0x400000, 0, show); }
+    bool start(int show = 1) { return startUp(app, Hinstance{0x400000}, nullptr, show); }
     intptr_t tick() { return panelProc(&app, app.panel, WM_TIMER_, kTickTimerId, 0); }
 };
 
@@ -27,7 +27,7 @@ TEST(StartUp, RefusesWin32sWithoutTouchingTheRegistry) {
     FakeHost host;
     host.platformId = VER_PLATFORM_WIN32s_;
     App app(host);
-    EXPECT_EQ(runProgram(app, 0x400000, 0, 1), 0);
+    EXPECT_EQ(runProgram(app, Hinstance{0x400000}, nullptr, 1), 0);
     const std::vector<std::string> expected = {
         "GetVersionEx", "MessageBeep 0x0",
         "MessageBox 0x0 ORBITON 0x10 このバージョンのWindowsでは動作しません。"};
@@ -40,7 +40,7 @@ TEST(StartUp, StepsInOrder) {
     p.host.systemMetrics[SM_CYCAPTION_] = 19;
     ASSERT_TRUE(p.start(5));
     const Hwnd panel = p.app.panel;
-    ASSERT_NE(panel, 0u);
+    ASSERT_NE(panel, Hwnd{});
     const std::vector<std::string> expected = {
         "GetVersionEx",
         "LoadIcon 101",
@@ -62,7 +62,7 @@ TEST(StartUp, StepsInOrder) {
 TEST(StartUp, FirstRunWritesPresetsBeforeTheWindowExists) {
     FakeHost host;
     App app(host);
-    ASSERT_TRUE(startUp(app, 0x400000, 0, 1));
+    ASSERT_TRUE(startUp(app, Hinstance{0x400000}, nullptr, 1));
     EXPECT_EQ(host.registryText("Software\\ORBITON\\D0R", "D0"), "1,notepad.exe");
     EXPECT_EQ(app.model.gestures[0].slots[0].code, 1);
 }
@@ -86,7 +86,7 @@ TEST(StartUp, PreviousInstanceSkipsClassRegistration) {
     Program p;
     // A previous instance means the class exists already; the fake only knows
     // registered classes, so no window is created either.
-    ASSERT_TRUE(startUp(p.app, 0x400000, 0x300000, 1));
+    ASSERT_TRUE(startUp(p.app, Hinstance{0x400000}, Hinstance{0x300000}, 1));
     for (const std::string& line : p.host.log) EXPECT_NE(line.rfind("RegisterClass", 0), 0u);
 }
 

@@ -105,7 +105,7 @@ TEST(InputMethod, OpenAndCloseSendOneRequestInAFreedBlock) {
         r.host.imeOpen = !c.openAfter;
         const Log log = r.run(c.code);
         // The block's whole handle is the request; a cut one would name no block.
-        ASSERT_GT(r.host.lastAllocated, 0xFFFFu);
+        ASSERT_GT(r.host.lastAllocated.value, 0xFFFFu);
         EXPECT_EQ(log, (Log{r.alloc(), r.request(r.front, 4, c.wParam), r.freed()})) << c.code;
         EXPECT_EQ(r.host.imeOpen, c.openAfter);
         EXPECT_EQ(r.host.imeLocksAtCall, std::vector<int>{0});  // unlocked before it is sent

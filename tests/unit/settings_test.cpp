@@ -313,7 +313,7 @@ TEST(SettingsStore, ProductKeyIsHeldOnceFoundAndRetriedWhileMissing) {
     char text[16];
     store.readText("ORBITON", "x", "dflt", sizeof text, text);
     EXPECT_STREQ(text, "dflt");
-    EXPECT_EQ(store.productKey, 0u);
+    EXPECT_EQ(store.productKey, Hkey{});
     EXPECT_EQ(host.openKeyHandles(), 0);
     EXPECT_EQ(store.readNumber("ORBITON", "x", 9), 9);
 
@@ -321,7 +321,7 @@ TEST(SettingsStore, ProductKeyIsHeldOnceFoundAndRetriedWhileMissing) {
     host.setRegistryText("Software\\ORBITON\\ORBITON", "x", "12");
     EXPECT_EQ(store.readNumber("ORBITON", "x", 9), 12);
     const Hkey held = store.productKey;
-    EXPECT_NE(held, 0u);
+    EXPECT_NE(held, Hkey{});
     store.writeValue("D0R", "D0", "3");
     EXPECT_EQ(store.productKey, held);
     EXPECT_EQ(host.openKeyHandles(), 1);

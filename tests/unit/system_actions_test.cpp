@@ -118,11 +118,11 @@ TEST(FindWindowByClass, WalksDownThenUpFromTheForegroundWindow) {
     EXPECT_EQ(findWindowByClass(host, "CtlPanelClass"), below);  // below before above
     EXPECT_EQ(findWindowByClass(host, "CtlPanelClassA"), above);
     EXPECT_EQ(findWindowByClass(host, "Front"), front);
-    EXPECT_EQ(findWindowByClass(host, "ctlpanelclass"), 0u);      // case matters
+    EXPECT_EQ(findWindowByClass(host, "ctlpanelclass"), Hwnd{});      // case matters
     EXPECT_EQ(findWindowByClass(host, std::string(79, 'c').c_str()), host.zOrder[0]);
-    EXPECT_EQ(findWindowByClass(host, std::string(80, 'c').c_str()), 0u);  // 79 bytes are read
+    EXPECT_EQ(findWindowByClass(host, std::string(80, 'c').c_str()), Hwnd{});  // 79 bytes are read
     host.foreground = 0;
-    EXPECT_EQ(findWindowByClass(host, "CtlPanelClass"), 0u);      // no walk without a front window
+    EXPECT_EQ(findWindowByClass(host, "CtlPanelClass"), Hwnd{});      // no walk without a front window
 }
 
 TEST(FindWindowByClass, SecondWalkStartsFromTheForegroundAskedAgain) {

@@ -75,8 +75,8 @@ TEST(FindWindowByTitle, WalkOrderAndPrefixRules) {
     EXPECT_EQ(findWindowByTitle(d.host, d.panel, "Far"), above2);
     EXPECT_EQ(findWindowByTitle(d.host, d.panel, ""), d.panel);
     EXPECT_EQ(findWindowByTitle(d.host, d.panel, "ORBITON32"), d.panel);
-    EXPECT_EQ(findWindowByTitle(d.host, d.panel, "doc"), 0u);             // case matters
-    EXPECT_EQ(findWindowByTitle(d.host, d.panel, "Doc - Editor+"), 0u);   // title shorter than prefix
+    EXPECT_EQ(findWindowByTitle(d.host, d.panel, "doc"), Hwnd{});             // case matters
+    EXPECT_EQ(findWindowByTitle(d.host, d.panel, "Doc - Editor+"), Hwnd{});   // title shorter than prefix
 }
 
 TEST(FindWindowByTitle, OnlySeventyNineBytesOfTitleAreRead) {
@@ -84,7 +84,7 @@ TEST(FindWindowByTitle, OnlySeventyNineBytesOfTitleAreRead) {
     const std::string title(100, 't');
     const Hwnd w = d.host.addWindow(title, "T", true);
     EXPECT_EQ(findWindowByTitle(d.host, d.panel, std::string(79, 't').c_str()), w);
-    EXPECT_EQ(findWindowByTitle(d.host, d.panel, std::string(80, 't').c_str()), 0u);
+    EXPECT_EQ(findWindowByTitle(d.host, d.panel, std::string(80, 't').c_str()), Hwnd{});
 }
 
 TEST(ActionRunner, NamedWindowActions) {

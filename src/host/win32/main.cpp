@@ -7,6 +7,6 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int showCommand) {
     static orbiton::Win32Host host;
     static orbiton::App app(host);
-    return orbiton::runProgram(app, reinterpret_cast<orbiton::Hinstance>(instance),
-                               reinterpret_cast<orbiton::Hinstance>(previous), showCommand);
+    return orbiton::runProgram(app, orbiton::Hinstance{reinterpret_cast<uintptr_t>(instance)},
+                               orbiton::Hinstance{reinterpret_cast<uintptr_t>(previous)}, showCommand);
 }

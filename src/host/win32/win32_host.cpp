@@ -4,6 +4,8 @@
 #include <ime.h>
 #include <mmsystem.h>
 
+#include <cstring>
+
 // mmsystem.h maps this name to its ANSI form; the seam member has the plain name.
 #undef mciSendString
 
@@ -30,6 +32,7 @@ static_assert(WM_SYSCOMMAND_ == WM_SYSCOMMAND && WM_TIMER_ == WM_TIMER);
 static_assert(WM_NCRBUTTONDOWN_ == WM_NCRBUTTONDOWN && WM_LBUTTONDOWN_ == WM_LBUTTONDOWN);
 static_assert(WM_LBUTTONUP_ == WM_LBUTTONUP && WM_LBUTTONDBLCLK_ == WM_LBUTTONDBLCLK);
 static_assert(WM_USER_ == WM_USER && LB_SETCURSEL_ == LB_SETCURSEL && SC_SCREENSAVE_ == SC_SCREENSAVE);
+static_assert(WM_INITDIALOG_ == WM_INITDIALOG);
 static_assert(MB_OK_ == MB_OK && MB_OKCANCEL_ == MB_OKCANCEL);
 static_assert(MB_ICONERROR_ == MB_ICONERROR && MB_ICONQUESTION_ == MB_ICONQUESTION);
 static_assert(IDOK_ == IDOK && IDCANCEL_ == IDCANCEL);
@@ -60,27 +63,107 @@ static_assert(offsetof(ImeStruct, lParam3) == offsetof(IMESTRUCT, lParam3));
 
 namespace {
 
-HWND hwnd(Hwnd w) { return reinterpret_cast<HWND>(w); }
-HKEY hkey(Hkey k) { return reinterpret_cast<HKEY>(k); }
-Hwnd handle(HWND w) { return reinterpret_cast<Hwnd>(w); }
-HINSTANCE hinst(Hinstance i) { return reinterpret_cast<HINSTANCE>(i); }
+// Handles cross the seam as their values.
+HWND hwnd(Hwnd w) { return reinterpret_cast<HWND>(w.value); }
+HKEY hkey(Hkey k) { return reinterpret_cast<HKEY>(k.value); }
+HINSTANCE hinst(Hinstance i) { return reinterpret_cast<HINSTANCE>(i.value); }
+HDC hdc(Hdc dc) { return reinterpret_cast<HDC>(dc.value); }
+HGLOBAL hglobal(Hglobal g) { return reinterpret_cast<HGLOBAL>(g.value); }
+HBITMAP hbitmap(Hbitmap b) { return reinterpret_cast<HBITMAP>(b.value); }
 
-// The one window procedure the program registers, with its context.
-WindowProcedure gProcedure = nullptr;
-void* gContext = nullptr;
+template <typename H>
+H handle(const void* p) {
+    return H{reinterpret_cast<uintptr_t>(p)};
+}
+Hwnd window(HWND w) { return handle<Hwnd>(w); }
 
-LRESULT CALLBACK trampoline(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (gProcedure == nullptr) return DefWindowProcA(w, msg, wParam, lParam);
-    return gProcedure(gContext, handle(w), msg, wParam, lParam);
+RECT nativeRect(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+Rect seamRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// ---- Window and dialog procedures ----------------------------------------
+//
+// Every window of the program has the same trampoline as its class's
+// procedure. The program's procedure and context for one window are given
+// at its creation (in CREATESTRUCT's parameter), stored in the window's
+// extra bytes on WM_NCCREATE, and read back from there for every later
+// message. Messages that arrive before WM_NCCREATE get default processing.
+
+constexpr int kProcedureSlot = 0;
+constexpr int kContextSlot = sizeof(LONG_PTR);
+constexpr int kWindowExtraBytes = 2 * sizeof(LONG_PTR);
+
+LRESULT CALLBACK windowTrampoline(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        if (const auto* binding = static_cast<const WindowBinding*>(create->lpCreateParams)) {
+            SetWindowLongPtrA(w, kProcedureSlot, reinterpret_cast<LONG_PTR>(binding->procedure));
+            SetWindowLongPtrA(w, kContextSlot, reinterpret_cast<LONG_PTR>(binding->context));
+        }
+    }
+    const auto procedure = reinterpret_cast<WindowProcedure>(GetWindowLongPtrA(w, kProcedureSlot));
+    if (procedure == nullptr) return DefWindowProcA(w, msg, wParam, lParam);
+    void* context = reinterpret_cast<void*>(GetWindowLongPtrA(w, kContextSlot));
+    return procedure(context, window(w), msg, wParam, lParam);
 }
 
-// The last message fetched, so that dispatch hands the system the real one.
-MSG gLastMessage{};
+// A modal dialog's procedure and context travel in its init parameter,
+// which WM_INITDIALOG delivers; the trampoline keeps it in DWLP_USER. The
+// record lives on the stack of dialogBoxParam, which returns only after the
+// dialog is gone. Messages before WM_INITDIALOG (WM_SETFONT) are not handled.
+struct DialogBinding {
+    DialogProcedure procedure;
+    void* context;
+};
 
-// The paint in progress; painting never nests.
-PAINTSTRUCT gPaint{};
+INT_PTR CALLBACK dialogTrampoline(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_INITDIALOG) SetWindowLongPtrA(d, DWLP_USER, lParam);
+    const auto* binding = reinterpret_cast<const DialogBinding*>(GetWindowLongPtrA(d, DWLP_USER));
+    if (binding == nullptr) return FALSE;
+    // The program sees its own context as the init parameter.
+    if (msg == WM_INITDIALOG) lParam = reinterpret_cast<LPARAM>(binding->context);
+    return binding->procedure(binding->context, window(d), msg, wParam, lParam);
+}
 
-HDC hdc(Hdc dc) { return reinterpret_cast<HDC>(dc); }
+// ---- Messages and paint structures, whole ----------------------------------
+
+MSG nativeMessage(const Msg& m) {
+    MSG out{};
+    out.hwnd = hwnd(m.hwnd);
+    out.message = m.message;
+    out.wParam = m.wParam;
+    out.lParam = m.lParam;
+    out.time = m.time;
+    out.pt = {m.pt.x, m.pt.y};
+    return out;
+}
+
+Msg seamMessage(const MSG& m) {
+    return {window(m.hwnd), m.message, m.wParam, m.lParam, static_cast<uint32_t>(m.time), {m.pt.x, m.pt.y}};
+}
+
+static_assert(sizeof(PaintInfo::reserved) == sizeof(PAINTSTRUCT::rgbReserved));
+
+PAINTSTRUCT nativePaint(const PaintInfo& p) {
+    PAINTSTRUCT out{};
+    out.hdc = hdc(p.dc);
+    out.fErase = p.erase;
+    out.rcPaint = nativeRect(p.update);
+    out.fRestore = p.restore;
+    out.fIncUpdate = p.incUpdate;
+    std::memcpy(out.rgbReserved, p.reserved, sizeof out.rgbReserved);
+    return out;
+}
+
+PaintInfo seamPaint(const PAINTSTRUCT& p) {
+    PaintInfo out;
+    out.dc = handle<Hdc>(p.hdc);
+    out.erase = p.fErase != 0;
+    out.update = seamRect(p.rcPaint);
+    out.restore = p.fRestore != 0;
+    out.incUpdate = p.fIncUpdate != 0;
+    std::memcpy(out.reserved, p.rgbReserved, sizeof out.reserved);
+    return out;
+}
 
 }  // namespace
 
@@ -91,10 +174,12 @@ Win32Host::Win32Host() {
             reinterpret_cast<void*>(GetProcAddress(user32, "SendIMEMessageExA")));
 }
 
+// ---- Registry ----------------------------------------------------------------
+
 long Win32Host::regOpenKeyEx(Hkey key, const char* subKey, uint32_t access, Hkey* result) {
     HKEY out = nullptr;
     const LONG rc = RegOpenKeyExA(hkey(key), subKey, 0, access, &out);
-    *result = rc == ERROR_SUCCESS ? reinterpret_cast<Hkey>(out) : 0;
+    *result = rc == ERROR_SUCCESS ? handle<Hkey>(out) : Hkey{};
     return rc;
 }
 
@@ -104,7 +189,7 @@ long Win32Host::regCreateKeyEx(Hkey key, const char* subKey, const char* keyClas
     DWORD disposition = 0;
     const LONG rc = RegCreateKeyExA(hkey(key), subKey, 0, const_cast<char*>(keyClass), options, access,
                                     nullptr, &out, &disposition);
-    *result = rc == ERROR_SUCCESS ? reinterpret_cast<Hkey>(out) : 0;
+    *result = rc == ERROR_SUCCESS ? handle<Hkey>(out) : Hkey{};
     return rc;
 }
 
@@ -122,6 +207,8 @@ long Win32Host::regSetValueEx(Hkey key, const char* name, uint32_t type, const u
 
 long Win32Host::regCloseKey(Hkey key) { return RegCloseKey(hkey(key)); }
 
+// ---- Input -------------------------------------------------------------------
+
 int16_t Win32Host::getKeyState(int virtualKey) { return GetKeyState(virtualKey); }
 int16_t Win32Host::getAsyncKeyState(int virtualKey) { return GetAsyncKeyState(virtualKey); }
 
@@ -134,7 +221,9 @@ bool Win32Host::getCursorPos(Point& out) {
 
 bool Win32Host::setCursorPos(int32_t x, int32_t y) { return SetCursorPos(x, y) != 0; }
 
-Hwnd Win32Host::getWindow(Hwnd from, uint32_t relation) { return handle(GetWindow(hwnd(from), relation)); }
+// ---- Windowing ---------------------------------------------------------------
+
+Hwnd Win32Host::getWindow(Hwnd from, uint32_t relation) { return window(GetWindow(hwnd(from), relation)); }
 
 int Win32Host::getWindowText(Hwnd w, char* buffer, int capacity) {
     if (capacity > 0) buffer[0] = '\0';
@@ -146,24 +235,24 @@ int Win32Host::getClassName(Hwnd w, char* buffer, int capacity) {
     return GetClassNameA(hwnd(w), buffer, capacity);
 }
 
-Hwnd Win32Host::getForegroundWindow() { return handle(GetForegroundWindow()); }
+Hwnd Win32Host::getForegroundWindow() { return window(GetForegroundWindow()); }
 bool Win32Host::setForegroundWindow(Hwnd w) { return SetForegroundWindow(hwnd(w)) != 0; }
 bool Win32Host::showWindow(Hwnd w, int command) { return ShowWindow(hwnd(w), command) != 0; }
 bool Win32Host::isWindowVisible(Hwnd w) { return IsWindowVisible(hwnd(w)) != 0; }
 bool Win32Host::isIconic(Hwnd w) { return IsIconic(hwnd(w)) != 0; }
 bool Win32Host::isWindowEnabled(Hwnd w) { return IsWindowEnabled(hwnd(w)) != 0; }
-Hwnd Win32Host::getParent(Hwnd w) { return handle(GetParent(hwnd(w))); }
+Hwnd Win32Host::getParent(Hwnd w) { return window(GetParent(hwnd(w))); }
 
 bool Win32Host::getWindowRect(Hwnd w, Rect& out) {
     RECT r{};
     if (!GetWindowRect(hwnd(w), &r)) return false;
-    out = {r.left, r.top, r.right, r.bottom};
+    out = seamRect(r);
     return true;
 }
 
-Hwnd Win32Host::getDlgItem(Hwnd w, int id) { return handle(GetDlgItem(hwnd(w), id)); }
-Hwnd Win32Host::getDesktopWindow() { return handle(GetDesktopWindow()); }
-Hwnd Win32Host::findWindow(const char* className, const char* title) { return handle(FindWindowA(className, title)); }
+Hwnd Win32Host::getDlgItem(Hwnd w, int id) { return window(GetDlgItem(hwnd(w), id)); }
+Hwnd Win32Host::getDesktopWindow() { return window(GetDesktopWindow()); }
+Hwnd Win32Host::findWindow(const char* className, const char* title) { return window(FindWindowA(className, title)); }
 
 bool Win32Host::setWindowPos(Hwnd w, Hwnd insertAfter, int x, int y, int cx, int cy, uint32_t flags) {
     return SetWindowPos(hwnd(w), hwnd(insertAfter), x, y, cx, cy, flags) != 0;
@@ -181,32 +270,129 @@ intptr_t Win32Host::defWindowProc(Hwnd w, uint32_t msg, uintptr_t wParam, intptr
     return DefWindowProcA(hwnd(w), msg, wParam, lParam);
 }
 
-int Win32Host::messageBox(Hwnd owner, const char* text, const char* caption, uint32_t style) {
-    return MessageBoxA(hwnd(owner), text, caption, style);
+bool Win32Host::registerClass(const WindowClass& c) {
+    WNDCLASSA wc{};
+    wc.style = c.style;
+    wc.lpfnWndProc = windowTrampoline;
+    wc.cbWndExtra = kWindowExtraBytes;
+    wc.hInstance = hinst(c.instance);
+    wc.hIcon = reinterpret_cast<HICON>(c.icon.value);
+    wc.hCursor = reinterpret_cast<HCURSOR>(c.cursor.value);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(c.background.value);
+    wc.lpszClassName = c.className;
+    return RegisterClassA(&wc) != 0;
 }
 
-bool Win32Host::messageBeep(uint32_t type) { return MessageBeep(type) != 0; }
-bool Win32Host::exitWindowsEx(uint32_t flags, uint32_t reason) { return ExitWindowsEx(flags, reason) != 0; }
-uint32_t Win32Host::winExec(const char* commandLine, int show) { return WinExec(commandLine, show); }
-
-uint32_t Win32Host::mciSendString(const char* command, char* returnBuffer, uint32_t returnSize, Hwnd callback) {
-    return mciSendStringA(command, returnBuffer, returnSize, hwnd(callback));
+Hwnd Win32Host::createWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style,
+                               int32_t x, int32_t y, int32_t width, int32_t height, Hwnd parent,
+                               Hinstance instance, WindowBinding binding) {
+    // The binding is read on WM_NCCREATE, inside this call.
+    return window(CreateWindowExA(exStyle, className, title, style, x, y, width, height, hwnd(parent), nullptr,
+                                  hinst(instance), &binding));
 }
+
+bool Win32Host::updateWindow(Hwnd w) { return UpdateWindow(hwnd(w)) != 0; }
+
+// ---- Painting ----------------------------------------------------------------
+
+Hdc Win32Host::beginPaint(Hwnd w, PaintInfo& out) {
+    PAINTSTRUCT paint{};
+    BeginPaint(hwnd(w), &paint);
+    out = seamPaint(paint);
+    return out.dc;
+}
+
+bool Win32Host::endPaint(Hwnd w, const PaintInfo& info) {
+    const PAINTSTRUCT paint = nativePaint(info);
+    return EndPaint(hwnd(w), &paint) != 0;
+}
+
+Hdc Win32Host::getDC(Hwnd w) { return handle<Hdc>(GetDC(hwnd(w))); }
+int Win32Host::releaseDC(Hwnd w, Hdc dc) { return ReleaseDC(hwnd(w), hdc(dc)); }
+Hdc Win32Host::createCompatibleDC(Hdc dc) { return handle<Hdc>(CreateCompatibleDC(hdc(dc))); }
+
+Hbitmap Win32Host::selectObject(Hdc dc, Hbitmap bitmap) {
+    return handle<Hbitmap>(SelectObject(hdc(dc), hbitmap(bitmap)));
+}
+
+bool Win32Host::bitBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX, int sourceY,
+                       uint32_t rop) {
+    return BitBlt(hdc(dest), x, y, width, height, hdc(source), sourceX, sourceY, rop) != 0;
+}
+
+bool Win32Host::deleteDC(Hdc dc) { return DeleteDC(hdc(dc)) != 0; }
+bool Win32Host::deleteObject(Hbitmap bitmap) { return DeleteObject(hbitmap(bitmap)) != 0; }
+
+// ---- Resources ---------------------------------------------------------------
 
 int Win32Host::loadString(Hinstance instance, uint32_t id, char* buffer, int capacity) {
     if (capacity > 0) buffer[0] = '\0';
     return LoadStringA(hinst(instance), id, buffer, capacity);
 }
 
-Hglobal Win32Host::globalAlloc(uint32_t flags, size_t bytes) { return reinterpret_cast<Hglobal>(GlobalAlloc(flags, bytes)); }
-void* Win32Host::globalLock(Hglobal block) { return GlobalLock(reinterpret_cast<HGLOBAL>(block)); }
-bool Win32Host::globalUnlock(Hglobal block) { return GlobalUnlock(reinterpret_cast<HGLOBAL>(block)) != 0; }
-Hglobal Win32Host::globalFree(Hglobal block) { return reinterpret_cast<Hglobal>(GlobalFree(reinterpret_cast<HGLOBAL>(block))); }
-bool Win32Host::hasSendImeMessageEx() { return sendIme != nullptr; }
-
-intptr_t Win32Host::sendImeMessageEx(Hwnd w, intptr_t request) {
-    return sendIme ? sendIme(hwnd(w), request) : 0;
+Hicon Win32Host::loadIcon(Hinstance instance, uintptr_t id) {
+    return handle<Hicon>(LoadIconA(hinst(instance), MAKEINTRESOURCEA(id)));
 }
+
+Hcursor Win32Host::loadCursor(Hinstance instance, uintptr_t id) {
+    return handle<Hcursor>(LoadCursorA(hinst(instance), MAKEINTRESOURCEA(id)));
+}
+
+Hbitmap Win32Host::loadBitmap(Hinstance instance, uintptr_t id) {
+    return handle<Hbitmap>(LoadBitmapA(hinst(instance), MAKEINTRESOURCEA(id)));
+}
+
+Hgdiobj Win32Host::getStockObject(int index) { return handle<Hgdiobj>(GetStockObject(index)); }
+
+// ---- Dialogs -----------------------------------------------------------------
+
+int Win32Host::messageBox(Hwnd owner, const char* text, const char* caption, uint32_t style) {
+    return MessageBoxA(hwnd(owner), text, caption, style);
+}
+
+intptr_t Win32Host::dialogBoxParam(Hinstance instance, uintptr_t templateId, Hwnd owner, DialogProcedure procedure,
+                                   void* context) {
+    DialogBinding binding{procedure, context};
+    return DialogBoxParamA(hinst(instance), MAKEINTRESOURCEA(templateId), hwnd(owner), dialogTrampoline,
+                           reinterpret_cast<LPARAM>(&binding));
+}
+
+bool Win32Host::endDialog(Hwnd dialog, intptr_t result) { return EndDialog(hwnd(dialog), result) != 0; }
+
+// ---- Media, programs ---------------------------------------------------------
+
+bool Win32Host::messageBeep(uint32_t type) { return MessageBeep(type) != 0; }
+
+uint32_t Win32Host::mciSendString(const char* command, char* returnBuffer, uint32_t returnSize, Hwnd callback) {
+    return mciSendStringA(command, returnBuffer, returnSize, hwnd(callback));
+}
+
+uint32_t Win32Host::winExec(const char* commandLine, int show) { return WinExec(commandLine, show); }
+
+// ---- Message loop --------------------------------------------------------------
+
+int Win32Host::getMessage(Msg& out) {
+    MSG m{};
+    const BOOL rc = GetMessageA(&m, nullptr, 0, 0);
+    out = seamMessage(m);
+    return rc;
+}
+
+bool Win32Host::translateMessage(const Msg& m) {
+    const MSG msg = nativeMessage(m);
+    return TranslateMessage(&msg) != 0;
+}
+
+intptr_t Win32Host::dispatchMessage(const Msg& m) {
+    const MSG msg = nativeMessage(m);
+    return DispatchMessageA(&msg);
+}
+
+void Win32Host::postQuitMessage(int exitCode) { PostQuitMessage(exitCode); }
+uintptr_t Win32Host::setTimer(Hwnd w, uintptr_t id, uint32_t periodMs) { return SetTimer(hwnd(w), id, periodMs, nullptr); }
+bool Win32Host::killTimer(Hwnd w, uintptr_t id) { return KillTimer(hwnd(w), id) != 0; }
+
+// ---- System ------------------------------------------------------------------
 
 uint32_t Win32Host::getVersionPlatformId() {
     OSVERSIONINFOA info{};
@@ -217,101 +403,19 @@ uint32_t Win32Host::getVersionPlatformId() {
 }
 
 int Win32Host::getSystemMetrics(int index) { return GetSystemMetrics(index); }
+bool Win32Host::exitWindowsEx(uint32_t flags, uint32_t reason) { return ExitWindowsEx(flags, reason) != 0; }
 
-Hicon Win32Host::loadIcon(Hinstance instance, uintptr_t id) {
-    return reinterpret_cast<Hicon>(LoadIconA(hinst(instance), MAKEINTRESOURCEA(id)));
+// ---- Global memory and the input method ------------------------------------------
+
+Hglobal Win32Host::globalAlloc(uint32_t flags, size_t bytes) { return handle<Hglobal>(GlobalAlloc(flags, bytes)); }
+void* Win32Host::globalLock(Hglobal block) { return GlobalLock(hglobal(block)); }
+bool Win32Host::globalUnlock(Hglobal block) { return GlobalUnlock(hglobal(block)) != 0; }
+Hglobal Win32Host::globalFree(Hglobal block) { return handle<Hglobal>(GlobalFree(hglobal(block))); }
+bool Win32Host::hasSendImeMessageEx() { return sendIme != nullptr; }
+
+intptr_t Win32Host::sendImeMessageEx(Hwnd w, Hglobal request) {
+    // The system takes the block's own handle as the request.
+    return sendIme ? sendIme(hwnd(w), static_cast<intptr_t>(request.value)) : 0;
 }
-
-Hcursor Win32Host::loadCursor(Hinstance instance, uintptr_t id) {
-    return reinterpret_cast<Hcursor>(LoadCursorA(hinst(instance), MAKEINTRESOURCEA(id)));
-}
-
-Hgdiobj Win32Host::getStockObject(int index) { return reinterpret_cast<Hgdiobj>(GetStockObject(index)); }
-
-bool Win32Host::registerClass(const WindowClass& c) {
-    gProcedure = c.procedure;
-    gContext = c.context;
-    WNDCLASSA wc{};
-    wc.style = c.style;
-    wc.lpfnWndProc = trampoline;
-    wc.hInstance = hinst(c.instance);
-    wc.hIcon = reinterpret_cast<HICON>(c.icon);
-    wc.hCursor = reinterpret_cast<HCURSOR>(c.cursor);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(c.background);
-    wc.lpszClassName = c.className;
-    return RegisterClassA(&wc) != 0;
-}
-
-Hwnd Win32Host::createWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style,
-                               int32_t x, int32_t y, int32_t width, int32_t height, Hwnd parent,
-                               Hinstance instance) {
-    return handle(CreateWindowExA(exStyle, className, title, style, x, y, width, height, hwnd(parent),
-                                  nullptr, hinst(instance), nullptr));
-}
-
-Hbitmap Win32Host::loadBitmap(Hinstance instance, uintptr_t id) {
-    return reinterpret_cast<Hbitmap>(LoadBitmapA(hinst(instance), MAKEINTRESOURCEA(id)));
-}
-
-Hdc Win32Host::beginPaint(Hwnd w, PaintInfo& out) {
-    const HDC dc = BeginPaint(hwnd(w), &gPaint);
-    out.dc = reinterpret_cast<Hdc>(dc);
-    out.update = {gPaint.rcPaint.left, gPaint.rcPaint.top, gPaint.rcPaint.right, gPaint.rcPaint.bottom};
-    return out.dc;
-}
-
-bool Win32Host::endPaint(Hwnd w, const PaintInfo&) { return EndPaint(hwnd(w), &gPaint) != 0; }
-Hdc Win32Host::createCompatibleDC(Hdc dc) { return reinterpret_cast<Hdc>(CreateCompatibleDC(hdc(dc))); }
-
-Hgdiobj Win32Host::selectObject(Hdc dc, Hgdiobj object) {
-    return reinterpret_cast<Hgdiobj>(SelectObject(hdc(dc), reinterpret_cast<HGDIOBJ>(object)));
-}
-
-bool Win32Host::bitBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX, int sourceY,
-                       uint32_t rop) {
-    return BitBlt(hdc(dest), x, y, width, height, hdc(source), sourceX, sourceY, rop) != 0;
-}
-
-bool Win32Host::deleteDC(Hdc dc) { return DeleteDC(hdc(dc)) != 0; }
-
-bool Win32Host::deleteObject(Hgdiobj object) { return DeleteObject(reinterpret_cast<HGDIOBJ>(object)) != 0; }
-uintptr_t Win32Host::setTimer(Hwnd w, uintptr_t id, uint32_t periodMs) { return SetTimer(hwnd(w), id, periodMs, nullptr); }
-bool Win32Host::killTimer(Hwnd w, uintptr_t id) { return KillTimer(hwnd(w), id) != 0; }
-bool Win32Host::updateWindow(Hwnd w) { return UpdateWindow(hwnd(w)) != 0; }
-
-int Win32Host::getMessage(Msg& out) {
-    const BOOL rc = GetMessageA(&gLastMessage, nullptr, 0, 0);
-    out = {handle(gLastMessage.hwnd), gLastMessage.message, gLastMessage.wParam, gLastMessage.lParam};
-    return rc;
-}
-
-namespace {
-
-// The system's own record of the message when it is the one just fetched
-// (with its time and point), otherwise one built from the fields.
-MSG systemMessage(const Msg& m) {
-    if (handle(gLastMessage.hwnd) == m.hwnd && gLastMessage.message == m.message &&
-        gLastMessage.wParam == m.wParam && gLastMessage.lParam == m.lParam)
-        return gLastMessage;
-    MSG out{};
-    out.hwnd = hwnd(m.hwnd);
-    out.message = m.message;
-    out.wParam = m.wParam;
-    out.lParam = m.lParam;
-    return out;
-}
-
-}  // namespace
-
-bool Win32Host::translateMessage(const Msg& m) {
-    const MSG msg = systemMessage(m);
-    return TranslateMessage(&msg) != 0;
-}
-
-intptr_t Win32Host::dispatchMessage(const Msg& m) {
-    const MSG msg = systemMessage(m);
-    return DispatchMessageA(&msg);
-}
-void Win32Host::postQuitMessage(int exitCode) { PostQuitMessage(exitCode); }
 
 }  // namespace orbiton

@@ -1,5 +1,7 @@
 // The Host over the real Win32 API: each member forwards to the call of the
-// same name and nothing more.
+// same name and nothing more. The program's windows and dialogs reach their
+// procedures through the trampolines in win32_host.cpp, which find each
+// window's procedure and context on the window itself.
 #pragma once
 
 #include "host/host.h"
@@ -39,44 +41,49 @@ struct Win32Host final : Host {
     bool postMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     intptr_t sendMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     intptr_t defWindowProc(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+    bool registerClass(const WindowClass& windowClass) override;
+    Hwnd createWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style,
+                        int32_t x, int32_t y, int32_t width, int32_t height, Hwnd parent,
+                        Hinstance instance, WindowBinding binding) override;
+    bool updateWindow(Hwnd w) override;
+    Hdc beginPaint(Hwnd w, PaintInfo& out) override;
+    bool endPaint(Hwnd w, const PaintInfo& info) override;
+    Hdc getDC(Hwnd w) override;
+    int releaseDC(Hwnd w, Hdc dc) override;
+    Hdc createCompatibleDC(Hdc dc) override;
+    Hbitmap selectObject(Hdc dc, Hbitmap bitmap) override;
+    bool bitBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX, int sourceY,
+                uint32_t rop) override;
+    bool deleteDC(Hdc dc) override;
+    bool deleteObject(Hbitmap bitmap) override;
+    int loadString(Hinstance instance, uint32_t id, char* buffer, int capacity) override;
+    Hicon loadIcon(Hinstance instance, uintptr_t id) override;
+    Hcursor loadCursor(Hinstance instance, uintptr_t id) override;
+    Hbitmap loadBitmap(Hinstance instance, uintptr_t id) override;
+    Hgdiobj getStockObject(int index) override;
     int messageBox(Hwnd owner, const char* text, const char* caption, uint32_t style) override;
+    intptr_t dialogBoxParam(Hinstance instance, uintptr_t templateId, Hwnd owner, DialogProcedure procedure,
+                            void* context) override;
+    bool endDialog(Hwnd dialog, intptr_t result) override;
     bool messageBeep(uint32_t type) override;
-    bool exitWindowsEx(uint32_t flags, uint32_t reason) override;
-    uint32_t winExec(const char* commandLine, int show) override;
     uint32_t mciSendString(const char* command, char* returnBuffer, uint32_t returnSize,
                            Hwnd callback) override;
-    int loadString(Hinstance instance, uint32_t id, char* buffer, int capacity) override;
+    uint32_t winExec(const char* commandLine, int show) override;
+    int getMessage(Msg& out) override;
+    bool translateMessage(const Msg& m) override;
+    intptr_t dispatchMessage(const Msg& m) override;
+    void postQuitMessage(int exitCode) override;
+    uintptr_t setTimer(Hwnd w, uintptr_t id, uint32_t periodMs) override;
+    bool killTimer(Hwnd w, uintptr_t id) override;
+    uint32_t getVersionPlatformId() override;
+    int getSystemMetrics(int index) override;
+    bool exitWindowsEx(uint32_t flags, uint32_t reason) override;
     Hglobal globalAlloc(uint32_t flags, size_t bytes) override;
     void* globalLock(Hglobal block) override;
     bool globalUnlock(Hglobal block) override;
     Hglobal globalFree(Hglobal block) override;
     bool hasSendImeMessageEx() override;
-    intptr_t sendImeMessageEx(Hwnd w, intptr_t request) override;
-    uint32_t getVersionPlatformId() override;
-    int getSystemMetrics(int index) override;
-    Hicon loadIcon(Hinstance instance, uintptr_t id) override;
-    Hcursor loadCursor(Hinstance instance, uintptr_t id) override;
-    Hgdiobj getStockObject(int index) override;
-    bool registerClass(const WindowClass& windowClass) override;
-    Hwnd createWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style,
-                        int32_t x, int32_t y, int32_t width, int32_t height, Hwnd parent,
-                        Hinstance instance) override;
-    Hbitmap loadBitmap(Hinstance instance, uintptr_t id) override;
-    Hdc beginPaint(Hwnd w, PaintInfo& out) override;
-    bool endPaint(Hwnd w, const PaintInfo& info) override;
-    Hdc createCompatibleDC(Hdc dc) override;
-    Hgdiobj selectObject(Hdc dc, Hgdiobj object) override;
-    bool bitBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX, int sourceY,
-                uint32_t rop) override;
-    bool deleteDC(Hdc dc) override;
-    bool deleteObject(Hgdiobj object) override;
-    uintptr_t setTimer(Hwnd w, uintptr_t id, uint32_t periodMs) override;
-    bool killTimer(Hwnd w, uintptr_t id) override;
-    bool updateWindow(Hwnd w) override;
-    int getMessage(Msg& out) override;
-    bool translateMessage(const Msg& m) override;
-    intptr_t dispatchMessage(const Msg& m) override;
-    void postQuitMessage(int exitCode) override;
+    intptr_t sendImeMessageEx(Hwnd w, Hglobal request) override;
 
 private:
     using SendImeProc = intptr_t(__stdcall*)(void*, intptr_t);
