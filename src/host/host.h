@@ -295,6 +295,8 @@ struct Painting {
                         int sourceY, uint32_t rop) = 0;
     virtual bool deleteDC(Hdc dc) = 0;
     virtual bool deleteObject(Hbitmap bitmap) = 0;
+    virtual Colorref getPixel(Hdc dc, int x, int y) = 0;
+    virtual Colorref setPixel(Hdc dc, int x, int y, Colorref colour) = 0;
 
 protected:
     ~Painting() = default;

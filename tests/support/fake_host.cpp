@@ -517,9 +517,24 @@ Hdc FakeHost::createCompatibleDC(Hdc dc) {
     return Hdc{0xD1};
 }
 
+// A window's DC is named after the window, so that its pixels are the window's.
+constexpr uintptr_t kWindowDCBase = 0xDC0000;
+
 Hdc FakeHost::getDC(Hwnd w) {
     note("GetDC %s", hex(w).c_str());
-    return exists(w) ? Hdc{0xD2} : nullptr;
+    return exists(w) ? Hdc{kWindowDCBase + w.value} : nullptr;
+}
+
+Colorref FakeHost::getPixel(Hdc dc, int x, int y) {
+    const auto& client = pixels[Hwnd{dc.value - kWindowDCBase}];
+    auto it = client.find({x, y});
+    return it == client.end() ? unsetPixel : it->second;
+}
+
+Colorref FakeHost::setPixel(Hdc dc, int x, int y, Colorref colour) {
+    note("SetPixel %s %d %d %s", hex(dc).c_str(), x, y, hex(colour).c_str());
+    pixels[Hwnd{dc.value - kWindowDCBase}][{x, y}] = colour;
+    return colour;
 }
 
 int FakeHost::releaseDC(Hwnd w, Hdc dc) {

@@ -147,7 +147,13 @@ struct FakeHost : Host {
                 uint32_t rop) override;
     bool deleteDC(Hdc dc) override;
     bool deleteObject(Hbitmap bitmap) override;
+    Colorref getPixel(Hdc dc, int x, int y) override;
+    Colorref setPixel(Hdc dc, int x, int y, Colorref colour) override;
     Rect paintUpdate{0, 0, 200, 100};  // what the next BeginPaint reports
+    // The pixels of each window's client area, as set through its window DC;
+    // a pixel never set reads as unsetPixel.
+    std::map<Hwnd, std::map<std::pair<int, int>, Colorref>> pixels;
+    Colorref unsetPixel = 0x00C0C0C0;
     int loadString(Hinstance instance, uint32_t id, char* buffer, int capacity) override;
     Hicon loadIcon(Hinstance instance, uintptr_t id) override;
     Hcursor loadCursor(Hinstance instance, uintptr_t id) override;

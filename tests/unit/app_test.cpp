@@ -197,7 +197,7 @@ TEST(Shutdown, DestroyStopsTheTimerFreesTheFaceAndEndsTheLoop) {
     Program p;
     ASSERT_TRUE(p.start());
     p.host.take();
-    p.host.queue.push_back({p.app.panel, WM_DESTROY_, 0, 0});
+    p.host.queue.push_back({p.app.panel, WM_DESTROY_, 0, 0, 0, {}});
     EXPECT_EQ(runMessageLoop(p.app), 0);
     const std::vector<std::string> expected = {"KillTimer " + hex(p.app.panel) + " 1",
                                                "DeleteObject " + hex(p.app.panelBitmap), "PostQuitMessage 0"};

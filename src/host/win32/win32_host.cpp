@@ -5,6 +5,7 @@
 #include <mmsystem.h>
 
 #include <cstring>
+#include <new>
 
 // mmsystem.h maps this name to its ANSI form; the seam member has the plain name.
 #undef mciSendString
@@ -83,27 +84,29 @@ Rect seamRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 // ---- Window and dialog procedures ----------------------------------------
 //
 // Every window of the program has the same trampoline as its class's
-// procedure. The program's procedure and context for one window are given
-// at its creation (in CREATESTRUCT's parameter), stored in the window's
-// extra bytes on WM_NCCREATE, and read back from there for every later
-// message. Messages that arrive before WM_NCCREATE get default processing.
+// procedure, and the class asks for no extra bytes. The program's procedure
+// and context for one window are given at its creation (CREATESTRUCT's
+// parameter); on WM_NCCREATE the trampoline keeps a copy of them in the
+// window's user data, finds them there for every later message and frees
+// the copy with the window's last message, WM_NCDESTROY. Messages that
+// arrive before WM_NCCREATE get default processing.
 
-constexpr int kProcedureSlot = 0;
-constexpr int kContextSlot = sizeof(LONG_PTR);
-constexpr int kWindowExtraBytes = 2 * sizeof(LONG_PTR);
+WindowBinding* bindingOf(HWND w) { return reinterpret_cast<WindowBinding*>(GetWindowLongPtrA(w, GWLP_USERDATA)); }
 
 LRESULT CALLBACK windowTrampoline(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        if (const auto* binding = static_cast<const WindowBinding*>(create->lpCreateParams)) {
-            SetWindowLongPtrA(w, kProcedureSlot, reinterpret_cast<LONG_PTR>(binding->procedure));
-            SetWindowLongPtrA(w, kContextSlot, reinterpret_cast<LONG_PTR>(binding->context));
-        }
+        if (const auto* given = static_cast<const WindowBinding*>(create->lpCreateParams))
+            SetWindowLongPtrA(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new (std::nothrow) WindowBinding(*given)));
     }
-    const auto procedure = reinterpret_cast<WindowProcedure>(GetWindowLongPtrA(w, kProcedureSlot));
-    if (procedure == nullptr) return DefWindowProcA(w, msg, wParam, lParam);
-    void* context = reinterpret_cast<void*>(GetWindowLongPtrA(w, kContextSlot));
-    return procedure(context, window(w), msg, wParam, lParam);
+    WindowBinding* binding = bindingOf(w);
+    if (binding == nullptr || binding->procedure == nullptr) return DefWindowProcA(w, msg, wParam, lParam);
+    const LRESULT result = binding->procedure(binding->context, window(w), msg, wParam, lParam);
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrA(w, GWLP_USERDATA, 0);
+        delete binding;
+    }
+    return result;
 }
 
 // A modal dialog's procedure and context travel in its init parameter,
@@ -274,7 +277,6 @@ bool Win32Host::registerClass(const WindowClass& c) {
     WNDCLASSA wc{};
     wc.style = c.style;
     wc.lpfnWndProc = windowTrampoline;
-    wc.cbWndExtra = kWindowExtraBytes;
     wc.hInstance = hinst(c.instance);
     wc.hIcon = reinterpret_cast<HICON>(c.icon.value);
     wc.hCursor = reinterpret_cast<HCURSOR>(c.cursor.value);
@@ -322,6 +324,8 @@ bool Win32Host::bitBlt(Hdc dest, int x, int y, int width, int height, Hdc source
 
 bool Win32Host::deleteDC(Hdc dc) { return DeleteDC(hdc(dc)) != 0; }
 bool Win32Host::deleteObject(Hbitmap bitmap) { return DeleteObject(hbitmap(bitmap)) != 0; }
+Colorref Win32Host::getPixel(Hdc dc, int x, int y) { return GetPixel(hdc(dc), x, y); }
+Colorref Win32Host::setPixel(Hdc dc, int x, int y, Colorref colour) { return SetPixel(hdc(dc), x, y, colour); }
 
 // ---- Resources ---------------------------------------------------------------
 

@@ -56,6 +56,8 @@ struct Win32Host final : Host {
                 uint32_t rop) override;
     bool deleteDC(Hdc dc) override;
     bool deleteObject(Hbitmap bitmap) override;
+    Colorref getPixel(Hdc dc, int x, int y) override;
+    Colorref setPixel(Hdc dc, int x, int y, Colorref colour) override;
     int loadString(Hinstance instance, uint32_t id, char* buffer, int capacity) override;
     Hicon loadIcon(Hinstance instance, uintptr_t id) override;
     Hcursor loadCursor(Hinstance instance, uintptr_t id) override;
