@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "gesture/circle_tracker.h"
 #include "host/host.h"
 #include "settings/config_model.h"
 
@@ -17,7 +16,8 @@ constexpr const char* kConfirmCaption = "確認";
 // Ticks from arming the screen saver to starting it.
 constexpr int32_t kScreenSaverDelayTicks = 40;
 
-constexpr uint32_t kCdReplyCapacity = 100;
+// The reply buffer of every MCI command string.
+constexpr uint32_t kMciReplyCapacity = 100;
 
 struct ActionRunner {
     ActionRunner(Host& host, const AppSettings& settings, int32_t& screenSaverCountdown)
@@ -41,7 +41,7 @@ struct ActionRunner {
     void sendImeRequest(uint32_t fnc, uintptr_t wParam);
 
     struct CdReply {
-        char text[kCdReplyCapacity] = {};
+        char text[kMciReplyCapacity] = {};
     };
     // One command for the CD driver, with the panel as callback window; the
     // reply is always terminated.

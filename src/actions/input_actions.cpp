@@ -107,8 +107,8 @@ void ActionRunner::toggleIme() {
 
 ActionRunner::CdReply ActionRunner::sendCdCommand(const char* text) {
     CdReply reply;
-    host.mciSendString(text, reply.text, kCdReplyCapacity, panel);
-    reply.text[kCdReplyCapacity - 1] = '\0';
+    host.mciSendString(text, reply.text, kMciReplyCapacity, panel);
+    reply.text[kMciReplyCapacity - 1] = '\0';
     return reply;
 }
 
