@@ -23,11 +23,12 @@ TEST(ActionRunner, PromptsByteForByte) {
         {60, "アイコン->ウインドウ化ｰ>アイコン化\nP"}, {61, "アイコン->最大化ｰ>アイコン化\nP"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
         Runner r;
         r.model.settings.confirm = true;
         const std::vector<std::string> log = r.run(c.code, "P");
         // Cancel: the box and nothing else.
-        EXPECT_EQ(log, std::vector<std::string>{r.box(c.prompt)}) << c.code;
+        EXPECT_EQ(log, std::vector<std::string>{r.box(c.prompt)});
     }
     EXPECT_EQ(std::strlen("アイコン->ウインドウ化ｰ>アイコン化\n"), 35u);
 }
@@ -40,23 +41,26 @@ TEST(ActionRunner, WholeParameterUpTo143BytesIsShown) {
 }
 
 TEST(ActionRunner, StartsProgramsWithTheirShowState) {
-    struct Case { ActionCode code; int show; };
-    for (const Case& c : {Case{1, SW_SHOWNORMAL_}, Case{2, SW_MINIMIZE_}, Case{3, SW_SHOWMAXIMIZED_}}) {
+    struct Case { ActionCode code; const char* show; };
+    const Case cases[] = {{1, "SW_SHOWNORMAL"}, {2, "SW_MINIMIZE"}, {3, "SW_SHOWMAXIMIZED"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
         Runner r;
         EXPECT_EQ(r.run(c.code, "notepad.exe a.txt"),
-                  std::vector<std::string>{"WinExec " + std::to_string(c.show) + " notepad.exe a.txt"});
+                  std::vector<std::string>{std::string("WinExec ") + c.show + " notepad.exe a.txt"});
     }
     Runner r;
     r.model.settings.confirm = true;
     r.host.boxAnswers = {IDOK_};
-    EXPECT_EQ(r.run(1, ""), (std::vector<std::string>{r.box("アプリケーション起動\n"), "WinExec 1 "}));
+    EXPECT_EQ(r.run(1, ""), (std::vector<std::string>{r.box("アプリケーション起動\n"), "WinExec SW_SHOWNORMAL "}));
 }
 
 TEST(ActionRunner, CodesWithoutWorkDoNothing) {
     for (ActionCode code : {0, 13, 16, 17, 21, 36, 62, 98, 500, 1000, -1}) {
+        SCOPED_TRACE(code);
         Runner r;
         r.model.settings.confirm = true;
-        EXPECT_TRUE(r.run(code, "x").empty()) << code;
+        EXPECT_TRUE(r.run(code, "x").empty());
     }
 }
 
@@ -94,28 +98,30 @@ TEST(ActionRunner, NamedWindowActions) {
         std::vector<std::string> (*expected)(Hwnd);
     };
     const Case cases[] = {
-        {5, false, false, [](Hwnd w) { return std::vector<std::string>{"ShowWindow " + hex(w) + " 6"}; }},
-        {6, false, false, [](Hwnd w) { return std::vector<std::string>{"ShowWindow " + hex(w) + " 3"}; }},
+        {5, false, false, [](Hwnd w) { return std::vector<std::string>{"ShowWindow " + hex(w) + " SW_MINIMIZE"}; }},
+        {6, false, false, [](Hwnd w) { return std::vector<std::string>{"ShowWindow " + hex(w) + " SW_SHOWMAXIMIZED"}; }},
         {7, false, false,
-         [](Hwnd w) { return std::vector<std::string>{"PostMessage " + hex(w) + " 0x10 0x0 0x0"}; }},
-        {60, true, false, [](Hwnd w) { return std::vector<std::string>{"ShowWindow " + hex(w) + " 1"}; }},
-        {60, false, true, [](Hwnd w) { return std::vector<std::string>{"ShowWindow " + hex(w) + " 6"}; }},
-        {61, true, false, [](Hwnd w) { return std::vector<std::string>{"ShowWindow " + hex(w) + " 3"}; }},
-        {61, false, false, [](Hwnd w) { return std::vector<std::string>{"ShowWindow " + hex(w) + " 6"}; }},
+         [](Hwnd w) { return std::vector<std::string>{"PostMessage " + hex(w) + " WM_CLOSE 0x0 0x0"}; }},
+        {60, true, false, [](Hwnd w) { return std::vector<std::string>{"ShowWindow " + hex(w) + " SW_SHOWNORMAL"}; }},
+        {60, false, true, [](Hwnd w) { return std::vector<std::string>{"ShowWindow " + hex(w) + " SW_MINIMIZE"}; }},
+        {61, true, false, [](Hwnd w) { return std::vector<std::string>{"ShowWindow " + hex(w) + " SW_SHOWMAXIMIZED"}; }},
+        {61, false, false, [](Hwnd w) { return std::vector<std::string>{"ShowWindow " + hex(w) + " SW_MINIMIZE"}; }},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "code " << c.code << (c.iconic ? ", iconic" : "")
+                                           << (c.maximized ? ", maximized" : ""));
         Runner r;
         const Hwnd w = r.host.addWindow("Target window", "T", true);
         r.host.window(w).iconic = c.iconic;
         r.host.window(w).maximized = c.maximized;
-        EXPECT_EQ(r.run(c.code, "Target"), c.expected(w)) << c.code;
-        EXPECT_TRUE(r.run(c.code, "Missing").empty()) << c.code;
+        EXPECT_EQ(r.run(c.code, "Target"), c.expected(w));
+        EXPECT_TRUE(r.run(c.code, "Missing").empty());
     }
 }
 
 TEST(ActionRunner, EmptyTitleMinimisesThePanel) {
     Runner r;
-    EXPECT_EQ(r.run(5, ""), std::vector<std::string>{"ShowWindow " + hex(r.panel) + " 6"});
+    EXPECT_EQ(r.run(5, ""), std::vector<std::string>{"ShowWindow " + hex(r.panel) + " SW_MINIMIZE"});
 }
 
 TEST(ActionRunner, ActivateShowsOnlyHiddenWindowsAndGlidesWithTheUtility) {
@@ -127,7 +133,7 @@ TEST(ActionRunner, ActivateShowsOnlyHiddenWindowsAndGlidesWithTheUtility) {
 
     r.host.window(w).visible = false;
     EXPECT_EQ(r.run(4, "Mail"),
-              (std::vector<std::string>{"ShowWindow " + hex(w) + " 1", "SetForegroundWindow " + hex(w)}));
+              (std::vector<std::string>{"ShowWindow " + hex(w) + " SW_SHOWNORMAL", "SetForegroundWindow " + hex(w)}));
 
     // With the focus utility running the cursor follows: 51 steps and the final move.
     r.host.addWindow("X-Active 2.0", "XA", true);
@@ -149,6 +155,7 @@ TEST(GlideCursor, StepsTruncateTowardZero) {
         {{110, 24}, {10, 20, 50, 50}, {109, 24}, {59, 24}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "from " << c.from.x << "," << c.from.y);
         testing::FakeHost host;
         const Hwnd w = host.addWindow("W");
         host.window(w).rect = c.rect;
@@ -164,11 +171,12 @@ TEST(GlideCursor, StepsTruncateTowardZero) {
 TEST(ActionRunner, ForegroundActionsActOnTheWindowInFrontAfterTheBox) {
     struct Case { ActionCode code; std::string (*expected)(Hwnd); };
     const Case cases[] = {
-        {8, [](Hwnd w) { return "PostMessage " + hex(w) + " 0x10 0x0 0x0"; }},
-        {9, [](Hwnd w) { return "ShowWindow " + hex(w) + " 6"; }},
-        {10, [](Hwnd w) { return "ShowWindow " + hex(w) + " 3"; }},
+        {8, [](Hwnd w) { return "PostMessage " + hex(w) + " WM_CLOSE 0x0 0x0"; }},
+        {9, [](Hwnd w) { return "ShowWindow " + hex(w) + " SW_MINIMIZE"; }},
+        {10, [](Hwnd w) { return "ShowWindow " + hex(w) + " SW_SHOWMAXIMIZED"; }},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
         Runner r;
         r.model.settings.confirm = true;
         const Hwnd before = r.host.addWindow("Before");
@@ -178,16 +186,17 @@ TEST(ActionRunner, ForegroundActionsActOnTheWindowInFrontAfterTheBox) {
         r.host.whileBoxOpen = [&] { r.host.foreground = after; };
         const std::vector<std::string> log = r.run(c.code);
         ASSERT_EQ(log.size(), 2u);
-        EXPECT_EQ(log[1], c.expected(after)) << c.code;
+        EXPECT_EQ(log[1], c.expected(after));
 
         r.host.foreground = 0;  // nothing in front: nothing to act on
         r.model.settings.confirm = false;
-        EXPECT_TRUE(r.run(c.code).empty()) << c.code;
+        EXPECT_TRUE(r.run(c.code).empty());
     }
 }
 
 TEST(ActionRunner, MinimiseAllSkipsWhatItMust) {
     for (ActionCode code : {11, 15}) {
+        SCOPED_TRACE(code);
         Runner r;
         // Top first: popup (owned), fg, [panel], normal, hidden, disabled, iconic.
         const Hwnd normal = r.host.addWindow("normal", "N", true);
@@ -201,10 +210,10 @@ TEST(ActionRunner, MinimiseAllSkipsWhatItMust) {
         r.host.window(iconic).iconic = true;
         r.host.window(popup).parent = normal;
         r.host.foreground = fg;
-        std::vector<std::string> expected = {"ShowWindow " + hex(r.panel) + " 6",
-                                             "ShowWindow " + hex(normal) + " 6"};
-        if (code == 11) expected.push_back("ShowWindow " + hex(fg) + " 6");
-        EXPECT_EQ(r.run(code), expected) << code;
+        std::vector<std::string> expected = {"ShowWindow " + hex(r.panel) + " SW_MINIMIZE",
+                                             "ShowWindow " + hex(normal) + " SW_MINIMIZE"};
+        if (code == 11) expected.push_back("ShowWindow " + hex(fg) + " SW_MINIMIZE");
+        EXPECT_EQ(r.run(code), expected);
     }
 }
 
@@ -218,7 +227,8 @@ TEST(ActionRunner, KeepForegroundIsQueriedForEveryWindow) {
     r.host.onShowWindow = [&](Hwnd w, int) {
         if (w == r.panel) r.host.foreground = b;
     };
-    EXPECT_EQ(r.run(15), (std::vector<std::string>{"ShowWindow " + hex(r.panel) + " 6", "ShowWindow " + hex(a) + " 6"}));
+    EXPECT_EQ(r.run(15), (std::vector<std::string>{"ShowWindow " + hex(r.panel) + " SW_MINIMIZE",
+                                                "ShowWindow " + hex(a) + " SW_MINIMIZE"}));
 }
 
 }  // namespace
