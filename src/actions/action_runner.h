@@ -16,7 +16,7 @@ constexpr const char* kConfirmCaption = "確認";
 // Ticks from arming the screen saver to starting it.
 constexpr int32_t kScreenSaverDelayTicks = 40;
 
-// The reply buffer of every MCI command string.
+// Bytes of the reply buffer that goes with an MCI command string.
 constexpr uint32_t kMciReplyCapacity = 100;
 
 struct ActionRunner {
