@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "gesture/circle_tracker.h"
 #include "host/host.h"
 #include "settings/config_model.h"
 
@@ -17,12 +16,15 @@ constexpr const char* kConfirmCaption = "確認";
 // Ticks from arming the screen saver to starting it.
 constexpr int32_t kScreenSaverDelayTicks = 40;
 
-constexpr uint32_t kCdReplyCapacity = 100;
+// Bytes of the reply buffer that goes with an MCI command string.
+constexpr uint32_t kMciReplyCapacity = 100;
 
 struct ActionRunner {
     ActionRunner(Host& host, const AppSettings& settings, int32_t& screenSaverCountdown)
         : host(host), settings(settings), screenSaverCountdown(screenSaverCountdown) {}
 
+    // One case per action code, each with its prompt; a code without work
+    // does nothing.
     void run(const ActionSlot& slot, const GestureEvent& event);
 
     // True when the action may go ahead: at once with confirmation off,
@@ -41,7 +43,7 @@ struct ActionRunner {
     void sendImeRequest(uint32_t fnc, uintptr_t wParam);
 
     struct CdReply {
-        char text[kCdReplyCapacity] = {};
+        char text[kMciReplyCapacity] = {};
     };
     // One command for the CD driver, with the panel as callback window; the
     // reply is always terminated.
@@ -53,25 +55,34 @@ struct ActionRunner {
     Hwnd panel = 0;  // owner of every box, start of every window walk
 
 private:
+    // The box of every prompt, whatever the confirmation setting: true on OK.
+    bool askOkCancel(const char* text);
+    // confirmAction with the prefix and the slot's parameter as one text.
     bool confirmWithParam(const char* prefix, const char* param);
-    void startProgram(const ActionSlot& slot, int show);
-    void actOnNamedWindow(const ActionSlot& slot, const char* prompt);
-    void actOnForegroundWindow(ActionCode code, const char* prompt);
+    void postIfWindow(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+
+    // Acting on one window: the named one or the one in front. With no
+    // window nothing is done.
+    void activateWindow(Hwnd w);
+    void showWindow(Hwnd w, int command);
+    void closeWindow(Hwnd w);
+    void minimiseOrShow(Hwnd w, int showWhenIconic);
     void minimiseAll(bool keepForeground);
 
     void openCommandPrompt();
     void openControlPanel();
-    void openControlPanelItem(const ActionSlot& slot);
+    void openControlPanelItem(const char* param);
     void switchWindow();
     void openTaskList(const GestureEvent& event);
     void toggleTaskbar();
     void openStartPrograms();
-    void exitWindows(const char* prompt, uint32_t flag);
+    void exitWindows(uint32_t flag);
     void destroyUnnamedEditorWindows();
+
     void menuCommand(uint8_t menuLetter, uint8_t itemLetter);
     void toggleIme();
-    void cdCommands(const char* prompt, std::initializer_list<const char*> commands);
-    void skipCdTrack(const char* prompt, int32_t step);
+    void sendCdCommands(std::initializer_list<const char*> commands);
+    void skipCdTrack(int32_t step);
 };
 
 // The first top-level window whose class name begins with prefix: the

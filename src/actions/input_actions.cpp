@@ -39,12 +39,6 @@ void setImeWParam(void* request, uintptr_t wParam) {
     std::memcpy(static_cast<char*>(request) + offsetof(ImeStruct, wParam), &wParam, sizeof wParam);
 }
 
-// Posting to no window would post to our own queue instead.
-void postToForeground(Host& host, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    const Hwnd w = host.getForegroundWindow();
-    if (w != 0) host.postMessage(w, msg, wParam, lParam);
-}
-
 }  // namespace
 
 void ActionRunner::postMenuKeys(uint8_t menuLetter, uint8_t itemLetter) {
@@ -53,9 +47,9 @@ void ActionRunner::postMenuKeys(uint8_t menuLetter, uint8_t itemLetter) {
         static_cast<intptr_t>(((menuLetter + KF_ALTDOWN_) & kHighWordMask) << kKeyFlagsShift);
     const intptr_t itemLParam = static_cast<intptr_t>(static_cast<uint32_t>(itemLetter) << kKeyFlagsShift);
     // The foreground window is asked for every post: it may change between them.
-    postToForeground(host, WM_SYSKEYDOWN_, menuLetter, menuLParam);
-    postToForeground(host, WM_SYSKEYUP_, menuLetter, menuLParam);
-    postToForeground(host, WM_KEYDOWN_, itemLetter, itemLParam);
+    postIfWindow(host.getForegroundWindow(), WM_SYSKEYDOWN_, menuLetter, menuLParam);
+    postIfWindow(host.getForegroundWindow(), WM_SYSKEYUP_, menuLetter, menuLParam);
+    postIfWindow(host.getForegroundWindow(), WM_KEYDOWN_, itemLetter, itemLParam);
 }
 
 void ActionRunner::menuCommand(uint8_t menuLetter, uint8_t itemLetter) {
@@ -90,18 +84,16 @@ void ActionRunner::toggleIme() {
 
 ActionRunner::CdReply ActionRunner::sendCdCommand(const char* text) {
     CdReply reply;
-    host.mciSendString(text, reply.text, kCdReplyCapacity, panel);
-    reply.text[kCdReplyCapacity - 1] = '\0';
+    host.mciSendString(text, reply.text, kMciReplyCapacity, panel);
+    reply.text[kMciReplyCapacity - 1] = '\0';
     return reply;
 }
 
-void ActionRunner::cdCommands(const char* prompt, std::initializer_list<const char*> commands) {
-    if (!confirmAction(prompt)) return;
+void ActionRunner::sendCdCommands(std::initializer_list<const char*> commands) {
     for (const char* command : commands) sendCdCommand(command);
 }
 
-void ActionRunner::skipCdTrack(const char* prompt, int32_t step) {
-    if (!confirmAction(prompt)) return;
+void ActionRunner::skipCdTrack(int32_t step) {
     int32_t track = kFirstTrack;
     // Exactly "playing": a longer reply or any other mode starts from the first track.
     if (std::memcmp(sendCdCommand("status cdaudio mode").text, kCdPlaying, sizeof kCdPlaying) == 0) {

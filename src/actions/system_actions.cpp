@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "actions/action_runner.h"
+#include "host/window_queries.h"
 
 namespace orbiton {
 
@@ -49,12 +50,8 @@ Hwnd findWindowByClass(Host& host, const char* prefix) {
     const size_t length = std::strlen(prefix);
     for (uint32_t relation : {GW_HWNDNEXT_, GW_HWNDPREV_}) {
         // Each walk starts from whatever is in front at that moment.
-        for (Hwnd w = host.getForegroundWindow(); w != 0; w = host.getWindow(w, relation)) {
-            char name[kClassCapacity] = {};
-            host.getClassName(w, name, kClassCapacity);
-            name[kClassCapacity - 1] = '\0';
-            if (std::strncmp(prefix, name, length) == 0) return w;
-        }
+        for (Hwnd w = host.getForegroundWindow(); w != 0; w = host.getWindow(w, relation))
+            if (std::strncmp(prefix, windowClassName<kClassCapacity>(host, w).text, length) == 0) return w;
     }
     return 0;
 }
@@ -67,17 +64,14 @@ void tickScreenSaver(Host& host, int32_t& screenSaverCountdown, Hwnd panel) {
 void ActionRunner::armScreenSaver() { screenSaverCountdown = kScreenSaverDelayTicks; }
 
 void ActionRunner::openCommandPrompt() {
-    if (!confirmAction("ＤＯＳ窓を起動")) return;
     host.winExec(kCommandPromptLine, SW_SHOWNORMAL_);
 }
 
 void ActionRunner::openControlPanel() {
-    if (!confirmAction("コントロールパネルを起動")) return;
     host.winExec(kControlPanelLine, SW_SHOWNORMAL_);
 }
 
-void ActionRunner::openControlPanelItem(const ActionSlot& slot) {
-    if (!confirmAction("コントロールパネルの指定項目を実行")) return;
+void ActionRunner::openControlPanelItem(const char* param) {
     Hwnd controlPanel = findWindowByClass(host, kControlPanelClass);
     if (controlPanel == 0) {
         host.winExec(kControlPanelLine, SW_SHOWNORMAL_);
@@ -87,7 +81,7 @@ void ActionRunner::openControlPanelItem(const ActionSlot& slot) {
     const Hwnd list = host.getDlgItem(controlPanel, kControlPanelListId);
     if (list == 0) return;
     // Only the first character counts; anything but a digit selects no item.
-    const int32_t first = static_cast<signed char>(slot.param[0]);
+    const int32_t first = static_cast<signed char>(param[0]);
     const uint16_t index = static_cast<uint16_t>(first - kFirstItemDigit);
     host.sendMessage(list, LB_SETCURSEL_, index, 0);
     host.postMessage(list, WM_KEYDOWN_, VK_RETURN_, keyLParam(VK_RETURN_));
@@ -95,7 +89,6 @@ void ActionRunner::openControlPanelItem(const ActionSlot& slot) {
 }
 
 void ActionRunner::switchWindow() {
-    if (!confirmAction("ウインドウの切り替え")) return;
     const Hwnd w = host.getForegroundWindow();
     if (w == 0) return;
     host.setWindowPos(w, HWND_BOTTOM_, 0, 0, 0, 0, SWP_NOSIZE_ | SWP_NOMOVE_ | SWP_NOACTIVATE_);
@@ -105,7 +98,6 @@ void ActionRunner::switchWindow() {
 }
 
 void ActionRunner::openTaskList(const GestureEvent& event) {
-    if (!confirmAction("タスクマネージャーを起動")) return;
     // A double-click on the desktop opens the task list where the circle was drawn.
     const Point& at = event.corners[3];
     host.postMessage(host.getDesktopWindow(), WM_LBUTTONDBLCLK_, 0, pointLParam(at.x, at.y));
@@ -122,26 +114,18 @@ void ActionRunner::openStartPrograms() {
     if (taskbar == 0) return;
     // A click on the Start button opens the menu, P then opens its Programs.
     const Hwnd start = host.getDlgItem(taskbar, kStartButtonId);
-    // Posting to no window would post the clicks to our own queue instead.
-    if (start != 0) {
-        const intptr_t point = pointLParam(kStartClickXY, kStartClickXY);
-        host.postMessage(start, WM_LBUTTONDOWN_, 0, point);
-        host.postMessage(start, WM_LBUTTONUP_, 0, point);
-    }
+    const intptr_t point = pointLParam(kStartClickXY, kStartClickXY);
+    postIfWindow(start, WM_LBUTTONDOWN_, 0, point);
+    postIfWindow(start, WM_LBUTTONUP_, 0, point);
     host.postMessage(taskbar, WM_KEYDOWN_, kProgramsKey, keyLParam(kProgramsKey));
 }
 
-void ActionRunner::exitWindows(const char* prompt, uint32_t flag) {
-    // Asked whatever the confirmation setting: these end the session.
-    if (host.messageBox(panel, prompt, kConfirmCaption, MB_OKCANCEL_ | MB_ICONQUESTION_) != IDOK_) return;
-    host.exitWindowsEx(flag, kExitReason);
-}
+void ActionRunner::exitWindows(uint32_t flag) { host.exitWindowsEx(flag, kExitReason); }
 
 void ActionRunner::destroyUnnamedEditorWindows() {
     walkFromPanel(host, panel, [&](Hwnd w) {
-        char title[kEditorTitleCapacity] = {};
-        host.getWindowText(w, title, kEditorTitleCapacity);
-        if (std::memcmp(title, kUnnamedEditorTitle, sizeof kUnnamedEditorTitle) == 0)
+        const WindowText<kEditorTitleCapacity> title = windowTitle<kEditorTitleCapacity>(host, w);
+        if (std::memcmp(title.text, kUnnamedEditorTitle, sizeof kUnnamedEditorTitle) == 0)
             host.sendMessage(w, WM_DESTROY_, 0, 0);
         return false;  // every matching window is reached
     });

@@ -12,14 +12,6 @@
 
 namespace orbiton {
 
-struct GestureEvent {
-    int32_t rotation = Clockwise;  // Rotation
-    int32_t button = ButtonNone;   // MouseButton
-    // Corner 0 is where the chain started, corners 1..3 the turns; corner 3
-    // is the three-quarter point.
-    Point corners[4];
-};
-
 // Receives completed circles; the tracker is idle again when it is called.
 struct GestureSink {
     virtual void onGesture(const GestureEvent& event) = 0;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "host/host.h"
+
 namespace orbiton {
 
 // Button held while a circle was drawn.
@@ -59,6 +61,15 @@ struct AppSettings {
 struct ConfigModel {
     AppSettings settings;
     GestureConfig gestures[kGestureKindCount];
+};
+
+// A circle as the tracker hands it over.
+struct GestureEvent {
+    int32_t rotation = Clockwise;  // Rotation
+    int32_t button = ButtonNone;   // MouseButton
+    // Corner 0 is where the chain started, corners 1..3 the turns; corner 3
+    // is the three-quarter point.
+    Point corners[4];
 };
 
 inline GestureKind gestureKindOf(int32_t button, int32_t rotation) { return button * 2 + rotation; }

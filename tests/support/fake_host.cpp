@@ -31,6 +31,114 @@ int copyText(const std::string& text, char* buffer, int capacity) {
     return n;
 }
 
+// ---- Constants by name, so that a log line reads as what the program did ----
+
+struct Name {
+    uint64_t value;
+    const char* name;
+};
+
+constexpr Name kShowCommands[] = {
+    {SW_HIDE_, "SW_HIDE"}, {SW_SHOWNORMAL_, "SW_SHOWNORMAL"},
+    {SW_SHOWMAXIMIZED_, "SW_SHOWMAXIMIZED"}, {SW_MINIMIZE_, "SW_MINIMIZE"},
+};
+
+constexpr Name kMessages[] = {
+    {WM_DESTROY_, "WM_DESTROY"},       {WM_ACTIVATE_, "WM_ACTIVATE"},
+    {WM_SETTEXT_, "WM_SETTEXT"},       {WM_PAINT_, "WM_PAINT"},
+    {WM_CLOSE_, "WM_CLOSE"},           {WM_QUIT_, "WM_QUIT"},
+    {WM_ERASEBKGND_, "WM_ERASEBKGND"}, {WM_NCRBUTTONDOWN_, "WM_NCRBUTTONDOWN"},
+    {WM_KEYDOWN_, "WM_KEYDOWN"},       {WM_KEYUP_, "WM_KEYUP"},
+    {WM_SYSKEYDOWN_, "WM_SYSKEYDOWN"}, {WM_SYSKEYUP_, "WM_SYSKEYUP"},
+    {WM_COMMAND_, "WM_COMMAND"},       {WM_SYSCOMMAND_, "WM_SYSCOMMAND"},
+    {WM_TIMER_, "WM_TIMER"},           {LB_SETCURSEL_, "LB_SETCURSEL"},
+    {WM_LBUTTONDOWN_, "WM_LBUTTONDOWN"}, {WM_LBUTTONUP_, "WM_LBUTTONUP"},
+    {WM_LBUTTONDBLCLK_, "WM_LBUTTONDBLCLK"}, {WM_USER_, "WM_USER"},
+};
+
+constexpr Name kVirtualKeys[] = {
+    {VK_LBUTTON_, "VK_LBUTTON"}, {VK_RBUTTON_, "VK_RBUTTON"},
+    {VK_RETURN_, "VK_RETURN"},   {VK_CAPITAL_, "VK_CAPITAL"},
+};
+
+constexpr Name kSysCommands[] = {{SC_SCREENSAVE_, "SC_SCREENSAVE"}};
+
+// MB_OK is 0: it names a style only when no other flag is set.
+constexpr Name kBoxStyles[] = {
+    {MB_OKCANCEL_, "MB_OKCANCEL"}, {MB_ICONERROR_, "MB_ICONERROR"}, {MB_ICONQUESTION_, "MB_ICONQUESTION"},
+};
+
+constexpr Name kInsertAfter[] = {{HWND_BOTTOM_.value, "HWND_BOTTOM"}};
+
+constexpr Name kSwpFlags[] = {
+    {SWP_NOSIZE_, "SWP_NOSIZE"}, {SWP_NOMOVE_, "SWP_NOMOVE"}, {SWP_NOACTIVATE_, "SWP_NOACTIVATE"},
+};
+
+constexpr Name kExitFlags[] = {
+    {EWX_LOGOFF_, "EWX_LOGOFF"}, {EWX_SHUTDOWN_, "EWX_SHUTDOWN"}, {EWX_REBOOT_, "EWX_REBOOT"},
+};
+
+constexpr Name kGlobalFlags[] = {{GMEM_MOVEABLE_, "GMEM_MOVEABLE"}, {GMEM_DDESHARE_, "GMEM_DDESHARE"}};
+
+constexpr Name kImeFunctions[] = {{IME_SETOPEN_, "IME_SETOPEN"}, {IME_GETOPEN_, "IME_GETOPEN"}};
+
+constexpr Name kClassStyles[] = {{CS_HREDRAW_, "CS_HREDRAW"}, {CS_VREDRAW_, "CS_VREDRAW"}};
+
+constexpr Name kWindowStyles[] = {
+    {WS_VISIBLE_, "WS_VISIBLE"}, {WS_BORDER_, "WS_BORDER"},
+    {WS_SYSMENU_, "WS_SYSMENU"}, {WS_MINIMIZEBOX_, "WS_MINIMIZEBOX"},
+};
+
+constexpr Name kRasterOps[] = {{SRCCOPY_, "SRCCOPY"}};
+
+template <size_t N>
+std::string nameOf(uint64_t value, const Name (&table)[N]) {
+    for (const Name& n : table)
+        if (n.value == value) return n.name;
+    return hex(value);
+}
+
+// Known flags joined with '|' in the table's order, any other bits in hex.
+template <size_t N>
+std::string flagsOf(uint64_t value, const Name (&table)[N], const char* zero = nullptr) {
+    if (value == 0) return zero ? zero : hex(0);
+    std::string out;
+    for (const Name& n : table) {
+        if ((value & n.value) != n.value) continue;
+        if (!out.empty()) out += '|';
+        out += n.name;
+        value &= ~n.value;
+    }
+    if (value != 0) out += (out.empty() ? "" : "|") + hex(value);
+    return out;
+}
+
+bool isKeyMessage(uint32_t msg) {
+    return msg == WM_KEYDOWN_ || msg == WM_KEYUP_ || msg == WM_SYSKEYDOWN_ || msg == WM_SYSKEYUP_;
+}
+
+// A key message's wParam by its name; letters and digits, whose virtual keys
+// are their own characters, in quotes.
+std::string keyName(uintptr_t key) {
+    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return std::string("'") + char(key) + "'";
+    return nameOf(key, kVirtualKeys);
+}
+
+std::string wParamOf(uint32_t msg, uintptr_t wParam) {
+    if (isKeyMessage(msg)) return keyName(wParam);
+    if (msg == WM_SYSCOMMAND_) return nameOf(wParam, kSysCommands);
+    return hex(wParam);
+}
+
+// "WM_CLOSE 0x0 0x0": a message with its parameters.
+std::string messageOf(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    return nameOf(msg, kMessages) + " " + wParamOf(msg, wParam) + " " + hex(static_cast<uint64_t>(lParam));
+}
+
+std::string coordinateOf(int32_t v) { return v == CW_USEDEFAULT_ ? "CW_USEDEFAULT" : std::to_string(v); }
+
+std::string boxStyleOf(uint32_t style) { return flagsOf(style, kBoxStyles, "MB_OK"); }
+
 }  // namespace
 
 std::string hex(uint64_t v) {
@@ -266,7 +374,7 @@ bool FakeHost::setForegroundWindow(Hwnd w) {
 }
 
 bool FakeHost::showWindow(Hwnd w, int command) {
-    note("ShowWindow %s %d", hex(w).c_str(), command);
+    note("ShowWindow %s %s", hex(w).c_str(), nameOf(static_cast<uint32_t>(command), kShowCommands).c_str());
     if (!exists(w)) return false;
     FakeWindow& fw = windows[w];
     const bool wasVisible = fw.visible;
@@ -313,8 +421,8 @@ Hwnd FakeHost::findWindow(const char* className, const char* title) {
 }
 
 bool FakeHost::setWindowPos(Hwnd w, Hwnd insertAfter, int x, int y, int cx, int cy, uint32_t flags) {
-    note("SetWindowPos %s %s %d %d %d %d %s", hex(w).c_str(), hex(insertAfter).c_str(), x, y, cx, cy,
-         hex(flags).c_str());
+    note("SetWindowPos %s %s %d %d %d %d %s", hex(w).c_str(), nameOf(insertAfter.value, kInsertAfter).c_str(), x, y,
+         cx, cy, flagsOf(flags, kSwpFlags).c_str());
     auto it = std::find(zOrder.begin(), zOrder.end(), w);
     if (it == zOrder.end()) return false;
     if (insertAfter == HWND_BOTTOM_) {
@@ -325,8 +433,7 @@ bool FakeHost::setWindowPos(Hwnd w, Hwnd insertAfter, int x, int y, int cx, int 
 }
 
 bool FakeHost::postMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    note("PostMessage %s %s %s %s", hex(w).c_str(), hex(msg).c_str(), hex(wParam).c_str(),
-         hex(static_cast<uint64_t>(lParam)).c_str());
+    note("PostMessage %s %s", hex(w).c_str(), messageOf(msg, wParam, lParam).c_str());
     if (exists(w) && windows[w].binding.procedure) queue.push_back({w, msg, wParam, lParam, 0, {}});
     const bool posted = exists(w);
     if (onPostMessage) onPostMessage(w, msg);
@@ -334,19 +441,17 @@ bool FakeHost::postMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lPar
 }
 
 intptr_t FakeHost::sendMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    note("SendMessage %s %s %s %s", hex(w).c_str(), hex(msg).c_str(), hex(wParam).c_str(),
-         hex(static_cast<uint64_t>(lParam)).c_str());
+    note("SendMessage %s %s", hex(w).c_str(), messageOf(msg, wParam, lParam).c_str());
     return callProcedure(w, msg, wParam, lParam);
 }
 
 intptr_t FakeHost::defWindowProc(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    note("DefWindowProc %s %s %s %s", hex(w).c_str(), hex(msg).c_str(), hex(wParam).c_str(),
-         hex(static_cast<uint64_t>(lParam)).c_str());
+    note("DefWindowProc %s %s", hex(w).c_str(), messageOf(msg, wParam, lParam).c_str());
     return 0;
 }
 
 int FakeHost::messageBox(Hwnd owner, const char* text, const char* caption, uint32_t style) {
-    note("MessageBox %s %s %s %s", hex(owner).c_str(), caption, hex(style).c_str(), text);
+    note("MessageBox %s %s %s %s", hex(owner).c_str(), caption, boxStyleOf(style).c_str(), text);
     // The box is a top-level pop-up owned by the panel, in front while open.
     const Hwnd box = addWindow(caption, "#32770");
     windows[box].parent = owner;
@@ -367,19 +472,19 @@ int FakeHost::messageBox(Hwnd owner, const char* text, const char* caption, uint
 }
 
 bool FakeHost::messageBeep(uint32_t type) {
-    note("MessageBeep %s", hex(type).c_str());
+    note("MessageBeep %s", boxStyleOf(type).c_str());
     return true;
 }
 
 bool FakeHost::exitWindowsEx(uint32_t flags, uint32_t reason) {
-    note("ExitWindowsEx %s %s", hex(flags).c_str(), hex(reason).c_str());
+    note("ExitWindowsEx %s %s", nameOf(flags, kExitFlags).c_str(), hex(reason).c_str());
     return true;
 }
 
 // ---- Programs, sound, strings ---------------------------------------------
 
 uint32_t FakeHost::winExec(const char* commandLine, int show) {
-    note("WinExec %d %s", show, commandLine);
+    note("WinExec %s %s", nameOf(static_cast<uint32_t>(show), kShowCommands).c_str(), commandLine);
     if (onWinExec) onWinExec(commandLine);
     return 33;
 }
@@ -403,7 +508,7 @@ int FakeHost::loadString(Hinstance, uint32_t id, char* buffer, int capacity) {
 // ---- Global memory and the input method ------------------------------------
 
 Hglobal FakeHost::globalAlloc(uint32_t flags, size_t bytes) {
-    note("GlobalAlloc %s %zu", hex(flags).c_str(), bytes);
+    note("GlobalAlloc %s %zu", flagsOf(flags, kGlobalFlags).c_str(), bytes);
     if (globalAllocFails) return nullptr;
     const Hglobal h{nextBlock++};
     lastAllocated = h;
@@ -444,7 +549,7 @@ intptr_t FakeHost::sendImeMessageEx(Hwnd w, Hglobal request) {
     uintptr_t wParam = 0;
     std::memcpy(&fnc, it->second.bytes.data(), sizeof fnc);
     std::memcpy(&wParam, it->second.bytes.data() + sizeof(uintptr_t), sizeof wParam);
-    note("IME %s fnc=%u wParam=%s", hex(w).c_str(), fnc, hex(wParam).c_str());
+    note("IME %s fnc=%s wParam=%s", hex(w).c_str(), nameOf(fnc, kImeFunctions).c_str(), hex(wParam).c_str());
     intptr_t result = 1;
     if (fnc == IME_GETOPEN_) result = imeOpen ? 1 : 0;
     if (fnc == IME_SETOPEN_) imeOpen = wParam != 0;
@@ -474,7 +579,7 @@ Hcursor FakeHost::loadCursor(Hinstance, uintptr_t id) { return Hcursor{0x3000 + 
 Hgdiobj FakeHost::getStockObject(int index) { return Hgdiobj{0x4000 + static_cast<uintptr_t>(index)}; }
 
 bool FakeHost::registerClass(const WindowClass& windowClass) {
-    note("RegisterClass %s %s icon=%s", windowClass.className, hex(windowClass.style).c_str(),
+    note("RegisterClass %s %s icon=%s", windowClass.className, flagsOf(windowClass.style, kClassStyles).c_str(),
          hex(windowClass.icon).c_str());
     classes[windowClass.className] = windowClass;
     return true;
@@ -483,8 +588,9 @@ bool FakeHost::registerClass(const WindowClass& windowClass) {
 Hwnd FakeHost::createWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style,
                               int32_t x, int32_t y, int32_t width, int32_t height, Hwnd parent, Hinstance,
                               WindowBinding binding) {
-    note("CreateWindowEx %s %s %s %s %d %d %d %d %s", hex(exStyle).c_str(), className, title,
-         hex(style).c_str(), x, y, width, height, hex(parent).c_str());
+    note("CreateWindowEx %s %s %s %s %s %s %d %d %s", hex(exStyle).c_str(), className, title,
+         flagsOf(style, kWindowStyles).c_str(), coordinateOf(x).c_str(), coordinateOf(y).c_str(), width, height,
+         hex(parent).c_str());
     auto it = classes.find(className);
     if (it == classes.end()) return nullptr;
     const Hwnd w = addWindow(title, className);
@@ -550,7 +656,7 @@ Hbitmap FakeHost::selectObject(Hdc dc, Hbitmap bitmap) {
 bool FakeHost::bitBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX, int sourceY,
                       uint32_t rop) {
     note("BitBlt %s %d %d %d %d %s %d %d %s", hex(dest).c_str(), x, y, width, height, hex(source).c_str(),
-         sourceX, sourceY, hex(rop).c_str());
+         sourceX, sourceY, nameOf(rop, kRasterOps).c_str());
     return true;
 }
 

@@ -97,6 +97,8 @@ struct FakeHost : Host {
     std::map<uint32_t, std::string> strings;
 
     // ---- What the program did -------------------------------------------
+    // One line per effect, platform constants spelled by name (SW_MINIMIZE,
+    // WM_CLOSE); values without a name in hex.
     std::vector<std::string> log;
     std::vector<std::string> take();  // returns the log and clears it
     std::deque<Msg> queue;

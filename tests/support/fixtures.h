@@ -62,7 +62,7 @@ struct Runner : Desk {
         return host.take();
     }
     // The log line of a box owned by the panel with the confirmation caption.
-    std::string box(const std::string& text) const { return "MessageBox " + hex(panel) + " 確認 0x21 " + text; }
+    std::string box(const std::string& text) const { return "MessageBox " + hex(panel) + " 確認 MB_OKCANCEL|MB_ICONQUESTION " + text; }
 };
 
 // Samples round a circle, n per turn, starting at angle 'startDeg'

@@ -17,15 +17,17 @@ TEST(ActionCatalogue, OfferedListsPerPlatform) {
         {Platform::WindowsNT, 39, {16, 17, 50, 51, 52, 70, 71, 95, 96, 13}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.platform == Platform::Windows95 ? "Windows95" : "WindowsNT");
         const OfferedActions list = offeredActions(host, 0, c.platform);
         ASSERT_EQ(list.count, c.count);
         EXPECT_EQ(list.entries[0].code, 0);
         EXPECT_STREQ(list.entries[0].label, "なにもしない");
         for (int i = 0; i < list.count; ++i) {
+            SCOPED_TRACE(::testing::Message() << "entry " << i << ", code " << list.entries[i].code);
             if (i > 0) {
                 EXPECT_LT(list.entries[i - 1].code, list.entries[i].code);
             }
-            EXPECT_EQ(c.absent.count(list.entries[i].code), 0u) << list.entries[i].code;
+            EXPECT_EQ(c.absent.count(list.entries[i].code), 0u);
             EXPECT_STREQ(list.entries[i].label, builtInActionLabel(list.entries[i].code));
         }
     }
@@ -45,7 +47,10 @@ TEST(ActionCatalogue, LabelsAreTheStoredBytes) {
     EXPECT_EQ(std::strlen(builtInActionLabel(1)), 23u);
     EXPECT_EQ(std::string(builtInActionLabel(1)), "ｱﾌﾟﾘｹｰｼｮﾝ起動（普通に）");
     EXPECT_EQ(std::string(builtInActionLabel(89)), "ＣＤのふたを開ける(Eject)");
-    for (ActionCode code : {13, 21, 36, 98, 999, -1}) EXPECT_EQ(builtInActionLabel(code), nullptr) << code;
+    for (ActionCode code : {13, 21, 36, 98, 999, -1}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(builtInActionLabel(code), nullptr);
+    }
     EXPECT_EQ(actionLabelId(0), 10000u);
     EXPECT_EQ(actionLabelId(97), 10097u);
 }
@@ -76,8 +81,9 @@ TEST(ActionCatalogue, OfferedByPlatform) {
                           {95, true, false},  {96, true, false},  {97, false, true},  {999, true, true},
                           {13, true, true},   {-4, true, true}};
     for (const Case& c : cases) {
-        EXPECT_EQ(isActionOffered(c.code, Platform::Windows95), c.on95) << c.code;
-        EXPECT_EQ(isActionOffered(c.code, Platform::WindowsNT), c.onNT) << c.code;
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(isActionOffered(c.code, Platform::Windows95), c.on95);
+        EXPECT_EQ(isActionOffered(c.code, Platform::WindowsNT), c.onNT);
     }
     EXPECT_EQ(platformOf(VER_PLATFORM_WIN32_NT_), Platform::WindowsNT);
     EXPECT_EQ(platformOf(VER_PLATFORM_WIN32_WINDOWS_), Platform::Windows95);
@@ -85,12 +91,13 @@ TEST(ActionCatalogue, OfferedByPlatform) {
 
 TEST(ActionCatalogue, ParamKinds) {
     for (ActionCode code = -2; code <= 1000; ++code) {
+        SCOPED_TRACE(code);
         ParamKind expected = ParamKind::None;
         if (code >= 1 && code <= 3) expected = ParamKind::CommandLine;
         if ((code >= 4 && code <= 7) || code == 60 || code == 61) expected = ParamKind::WindowTitle;
         if (code == 16 || code == 17) expected = ParamKind::EditorFile;
         if (code == 18) expected = ParamKind::PanelItem;
-        EXPECT_EQ(paramKindOf(code), expected) << code;
+        EXPECT_EQ(paramKindOf(code), expected);
     }
 }
 

@@ -29,8 +29,8 @@ TEST(StartUp, RefusesWin32sWithoutTouchingTheRegistry) {
     App app(host);
     EXPECT_EQ(runProgram(app, Hinstance{0x400000}, nullptr, 1), 0);
     const std::vector<std::string> expected = {
-        "GetVersionEx", "MessageBeep 0x0",
-        "MessageBox 0x0 ORBITON 0x10 このバージョンのWindowsでは動作しません。"};
+        "GetVersionEx", "MessageBeep MB_OK",
+        "MessageBox 0x0 ORBITON MB_ICONERROR このバージョンのWindowsでは動作しません。"};
     EXPECT_EQ(host.log, expected);
     EXPECT_FALSE(host.hasKey("Software\\ORBITON"));
 }
@@ -45,11 +45,11 @@ TEST(StartUp, StepsInOrder) {
         "GetVersionEx",
         "LoadIcon 101",
         "LoadIcon 110",
-        "RegisterClass ORBITON32 0x3 icon=" + hex(0x1000 + 101),
-        "CreateWindowEx 0x0 ORBITON32 ORBITON32 0x108a0000 -2147483648 -2147483648 200 119 0x0",
+        "RegisterClass ORBITON32 CS_HREDRAW|CS_VREDRAW icon=" + hex(0x1000 + 101),
+        "CreateWindowEx 0x0 ORBITON32 ORBITON32 WS_VISIBLE|WS_BORDER|WS_SYSMENU|WS_MINIMIZEBOX CW_USEDEFAULT CW_USEDEFAULT 200 119 0x0",
         "LoadBitmap 105",
         "SetTimer " + hex(panel) + " 1 50",
-        "ShowWindow " + hex(panel) + " 5",
+        "ShowWindow " + hex(panel) + " 0x5",
         "UpdateWindow " + hex(panel),
     };
     EXPECT_EQ(p.host.log, expected);  // no MCI command with an empty wave file
@@ -98,7 +98,7 @@ TEST(Tick, ReturnsZeroOnlyWhenTheCursorMoved) {
     EXPECT_EQ(p.tick(), 0);
     EXPECT_TRUE(p.host.take().empty());
     EXPECT_EQ(p.tick(), 0);  // DefWindowProc's answer, but through it
-    EXPECT_EQ(p.host.take(), std::vector<std::string>{"DefWindowProc " + hex(p.app.panel) + " 0x113 0x1 0x0"});
+    EXPECT_EQ(p.host.take(), std::vector<std::string>{"DefWindowProc " + hex(p.app.panel) + " WM_TIMER 0x1 0x0"});
 }
 
 TEST(Tick, CursorThatCannotBeReadCountsAsNotMoved) {
@@ -128,7 +128,7 @@ TEST(Tick, CircleRunsTheAssignedAction) {
         p.host.cursor = s;
         p.tick();
     }
-    EXPECT_EQ(p.host.take(), std::vector<std::string>{"WinExec 1 notepad.exe"});
+    EXPECT_EQ(p.host.take(), std::vector<std::string>{"WinExec SW_SHOWNORMAL notepad.exe"});
 }
 
 TEST(Tick, ReloadKeepsTheTimerButDerivesTheTimeoutAnew) {
@@ -148,7 +148,7 @@ struct ScreenSaver : Program {
         host.cursor = {500, 300};
         tick();  // the cursor settles: later ticks see no motion
     }
-    std::string saverLine() const { return "DefWindowProc " + hex(app.panel) + " 0x112 0xf140 0x0"; }
+    std::string saverLine() const { return "DefWindowProc " + hex(app.panel) + " WM_SYSCOMMAND SC_SCREENSAVE 0x0"; }
     // Runs n ticks; returns the 1-based ticks on which the saver was started.
     std::vector<int> ticks(int n) {
         std::vector<int> started;
@@ -190,7 +190,7 @@ TEST(Tick, CountdownRunsWhilePausedAndComesFirst) {
     s.host.take();
     s.tick();
     // The saver is started before the paused tick ends in default processing.
-    EXPECT_EQ(s.host.take(), (std::vector<std::string>{s.saverLine(), "DefWindowProc " + hex(s.app.panel) + " 0x113 0x1 0x0"}));
+    EXPECT_EQ(s.host.take(), (std::vector<std::string>{s.saverLine(), "DefWindowProc " + hex(s.app.panel) + " WM_TIMER 0x1 0x0"}));
 }
 
 TEST(Shutdown, DestroyStopsTheTimerFreesTheFaceAndEndsTheLoop) {
@@ -214,7 +214,7 @@ TEST(PanelProc, PaintCopiesTheFaceAndErasesNothing) {
         "BeginPaint " + panel,
         "CreateCompatibleDC 0xd0",
         "SelectObject 0xd1 " + hex(p.app.panelBitmap),
-        "BitBlt 0xd0 0 0 199 99 0xd1 0 0 0xcc0020",
+        "BitBlt 0xd0 0 0 199 99 0xd1 0 0 SRCCOPY",
         "SelectObject 0xd1 0xb0",
         "DeleteDC 0xd1",
         "EndPaint " + panel,
@@ -229,7 +229,7 @@ TEST(PanelProc, OtherMessagesGoToDefaultProcessing) {
     ASSERT_TRUE(p.start());
     p.host.take();
     panelProc(&p.app, p.app.panel, WM_CLOSE_, 0, 0);
-    EXPECT_EQ(p.host.take(), std::vector<std::string>{"DefWindowProc " + hex(p.app.panel) + " 0x10 0x0 0x0"});
+    EXPECT_EQ(p.host.take(), std::vector<std::string>{"DefWindowProc " + hex(p.app.panel) + " WM_CLOSE 0x0 0x0"});
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(GestureAcceptance, WorkedExampleIsAcceptedInZoneOne) {
     setSlot(a.model.gestures[0].slots[0], 1, "zone0.exe");
     setSlot(a.model.gestures[0].slots[1], 1, "zone1.exe");
     a.run(kExample);
-    EXPECT_EQ(a.host.take(), std::vector<std::string>{"WinExec 1 zone1.exe"});
+    EXPECT_EQ(a.host.take(), std::vector<std::string>{"WinExec SW_SHOWNORMAL zone1.exe"});
 }
 
 TEST(GestureAcceptance, RadiusFiftyCircleSampledAtEighthsIsDropped) {
@@ -97,9 +97,9 @@ TEST(GestureAcceptance, FeedbackComesBeforeTheConfirmation) {
     a.host.boxAnswers = {IDCANCEL_};
     a.run(kExample);
     const std::vector<std::string> expected = {
-        "MessageBeep 0x0",
+        "MessageBeep MB_OK",
         "MCI " + testing::hex(a.panel) + " play wa from 0",
-        "MessageBox " + testing::hex(a.panel) + " 確認 0x21 アプリケーション起動\nnotepad.exe",
+        "MessageBox " + testing::hex(a.panel) + " 確認 MB_OKCANCEL|MB_ICONQUESTION アプリケーション起動\nnotepad.exe",
     };
     EXPECT_EQ(a.host.take(), expected);
 }
@@ -108,7 +108,7 @@ TEST(GestureAcceptance, CodeZeroStillBeepsAndSmallCirclesDoNot) {
     Accept a;
     a.model.settings.beep = true;
     a.run(kExample);
-    EXPECT_EQ(a.host.take(), std::vector<std::string>{"MessageBeep 0x0"});
+    EXPECT_EQ(a.host.take(), std::vector<std::string>{"MessageBeep MB_OK"});
     a.run(eventWith({{0, 0}, {100, 10}, {110, 110}, {10, 100}}));
     EXPECT_TRUE(a.host.take().empty());
 }
@@ -124,7 +124,7 @@ TEST(GestureAcceptance, KindSelectsTheGesture) {
             e.rotation = rotation;
             a.run(e);
             EXPECT_EQ(a.host.take(),
-                      std::vector<std::string>{std::string("WinExec 1 ") +
+                      std::vector<std::string>{std::string("WinExec SW_SHOWNORMAL ") +
                                                gestureKindName(gestureKindOf(button, rotation))});
         }
 }
@@ -159,7 +159,7 @@ TEST(GestureAcceptance, CircleDrawnWhileTheBoxIsOpenIsDropped) {
     const std::vector<std::string> log = d.host.take();
     ASSERT_EQ(log.size(), 2u);  // ... but ran nothing: one box, one program
     EXPECT_EQ(log[0].rfind("MessageBox", 0), 0u);
-    EXPECT_EQ(log[1], "WinExec 1 first.exe");
+    EXPECT_EQ(log[1], "WinExec SW_SHOWNORMAL first.exe");
 }
 
 }  // namespace

@@ -25,39 +25,41 @@ struct MenuCase {
 };
 
 const MenuCase kMenuCases[] = {
-    {30, "0x46", "0x20460000", "0x4e", "0x4e0000"}, {31, "0x46", "0x20460000", "0x4f", "0x4f0000"},
-    {32, "0x46", "0x20460000", "0x43", "0x430000"}, {33, "0x46", "0x20460000", "0x53", "0x530000"},
-    {34, "0x46", "0x20460000", "0x41", "0x410000"}, {35, "0x46", "0x20460000", "0x50", "0x500000"},
-    {38, "0x45", "0x20450000", "0x55", "0x550000"}, {39, "0x45", "0x20450000", "0x52", "0x520000"},
-    {40, "0x45", "0x20450000", "0x54", "0x540000"}, {41, "0x45", "0x20450000", "0x43", "0x430000"},
-    {42, "0x45", "0x20450000", "0x50", "0x500000"},
+    {30, "'F'", "0x20460000", "'N'", "0x4e0000"}, {31, "'F'", "0x20460000", "'O'", "0x4f0000"},
+    {32, "'F'", "0x20460000", "'C'", "0x430000"}, {33, "'F'", "0x20460000", "'S'", "0x530000"},
+    {34, "'F'", "0x20460000", "'A'", "0x410000"}, {35, "'F'", "0x20460000", "'P'", "0x500000"},
+    {38, "'E'", "0x20450000", "'U'", "0x550000"}, {39, "'E'", "0x20450000", "'R'", "0x520000"},
+    {40, "'E'", "0x20450000", "'T'", "0x540000"}, {41, "'E'", "0x20450000", "'C'", "0x430000"},
+    {42, "'E'", "0x20450000", "'P'", "0x500000"},
 };
 
 Log menuKeys(const MenuCase& c, Hwnd w) {
     const std::string to = "PostMessage " + hex(w) + " ";
-    return {to + "0x104 " + c.menu + " " + c.menuLParam, to + "0x105 " + c.menu + " " + c.menuLParam,
-            to + "0x100 " + c.item + " " + c.itemLParam};
+    return {to + "WM_SYSKEYDOWN " + c.menu + " " + c.menuLParam, to + "WM_SYSKEYUP " + c.menu + " " + c.menuLParam,
+            to + "WM_KEYDOWN " + c.item + " " + c.itemLParam};
 }
 
 TEST(MenuKeys, EachCodePostsAltMenuLetterThenItemLetter) {
     for (const MenuCase& c : kMenuCases) {
+        SCOPED_TRACE(c.code);
         Runner r;
         const Hwnd w = r.host.addWindow("Editor");
         r.host.foreground = w;
-        EXPECT_EQ(r.run(c.code), menuKeys(c, w)) << c.code;
+        EXPECT_EQ(r.run(c.code), menuKeys(c, w));
     }
 }
 
 TEST(MenuKeys, ConfirmationBeepsInsteadOfAsking) {
     for (const MenuCase& c : kMenuCases) {
+        SCOPED_TRACE(c.code);
         Runner r;
         r.model.settings.confirm = true;
         const Hwnd w = r.host.addWindow("Editor");
         r.host.foreground = w;
-        Log expected = {"MessageBeep 0x0"};
+        Log expected = {"MessageBeep MB_OK"};
         const Log keys = menuKeys(c, w);
         expected.insert(expected.end(), keys.begin(), keys.end());
-        EXPECT_EQ(r.run(c.code), expected) << c.code;
+        EXPECT_EQ(r.run(c.code), expected);
     }
 }
 
@@ -70,9 +72,9 @@ TEST(MenuKeys, EveryPostGoesToTheWindowInFrontAtThatMoment) {
     int posts = 0;
     r.host.foreground = a;
     r.host.onPostMessage = [&](Hwnd, uint32_t) { r.host.foreground = next[posts++]; };
-    const Log expected = {"PostMessage " + hex(a) + " 0x104 0x45 0x20450000",
-                          "PostMessage " + hex(b) + " 0x105 0x45 0x20450000",
-                          "PostMessage " + hex(c) + " 0x100 0x43 0x430000"};
+    const Log expected = {"PostMessage " + hex(a) + " WM_SYSKEYDOWN 'E' 0x20450000",
+                          "PostMessage " + hex(b) + " WM_SYSKEYUP 'E' 0x20450000",
+                          "PostMessage " + hex(c) + " WM_KEYDOWN 'C' 0x430000"};
     EXPECT_EQ(r.run(41), expected);
 }
 
@@ -90,9 +92,11 @@ struct Ime : Runner {
         host.foreground = front;
     }
     // The block is one IMESTRUCT: 32 bytes on 32-bit, 56 on 64-bit.
-    static std::string alloc() { return std::string("GlobalAlloc 0x2002 ") + (sizeof(void*) == 4 ? "32" : "56"); }
-    std::string request(Hwnd w, int fnc, uintptr_t wParam) const {
-        return "IME " + hex(w) + " fnc=" + std::to_string(fnc) + " wParam=" + hex(wParam);
+    static std::string alloc() {
+        return std::string("GlobalAlloc GMEM_MOVEABLE|GMEM_DDESHARE ") + (sizeof(void*) == 4 ? "32" : "56");
+    }
+    std::string request(Hwnd w, const char* fnc, uintptr_t wParam) const {
+        return "IME " + hex(w) + " fnc=" + fnc + " wParam=" + hex(wParam);
     }
     std::string freed() const { return "GlobalFree " + hex(host.lastAllocated); }
 };
@@ -100,13 +104,14 @@ struct Ime : Runner {
 TEST(InputMethod, OpenAndCloseSendOneRequestInAFreedBlock) {
     struct Case { ActionCode code; uintptr_t wParam; bool openAfter; };
     for (const Case& c : {Case{50, 1, true}, Case{51, 0, false}}) {
+        SCOPED_TRACE(c.code);
         Ime r;
         r.model.settings.confirm = true;  // neither asks nor beeps
         r.host.imeOpen = !c.openAfter;
         const Log log = r.run(c.code);
         // The block's whole handle is the request; a cut one would name no block.
         ASSERT_GT(r.host.lastAllocated.value, 0xFFFFu);
-        EXPECT_EQ(log, (Log{r.alloc(), r.request(r.front, 4, c.wParam), r.freed()})) << c.code;
+        EXPECT_EQ(log, (Log{r.alloc(), r.request(r.front, "IME_SETOPEN", c.wParam), r.freed()}));
         EXPECT_EQ(r.host.imeOpen, c.openAfter);
         EXPECT_EQ(r.host.imeLocksAtCall, std::vector<int>{0});  // unlocked before it is sent
         EXPECT_TRUE(r.host.blocks.empty());
@@ -117,15 +122,16 @@ TEST(InputMethod, ToggleOpensAClosedEditorAndClosesAnOpenOne) {
     uintptr_t asAllocated;
     std::memset(&asAllocated, 0xCD, sizeof asAllocated);  // the fake's fill of a new block
     for (bool wasOpen : {false, true}) {
+        SCOPED_TRACE(wasOpen ? "was open" : "was closed");
         Ime r;
         r.host.imeOpen = wasOpen;
         // The second request goes to whatever is in front after the first.
         const Hwnd later = r.host.addWindow("Later");
         r.host.onImeMessage = [&](Hwnd) { r.host.foreground = later; };
         const Log log = r.run(52);
-        const Log expected = {r.alloc(), r.request(r.front, 5, asAllocated), r.request(later, 4, wasOpen ? 0 : 1),
-                              r.freed()};
-        EXPECT_EQ(log, expected) << wasOpen;
+        const Log expected = {r.alloc(), r.request(r.front, "IME_GETOPEN", asAllocated),
+                              r.request(later, "IME_SETOPEN", wasOpen ? 0 : 1), r.freed()};
+        EXPECT_EQ(log, expected);
         EXPECT_EQ(r.host.imeOpen, !wasOpen);
         EXPECT_EQ(r.host.imeLocksAtCall, (std::vector<int>{1, 0}));  // asked while locked, set after unlock
         EXPECT_TRUE(r.host.blocks.empty());
@@ -134,17 +140,19 @@ TEST(InputMethod, ToggleOpensAClosedEditorAndClosesAnOpenOne) {
 
 TEST(InputMethod, NothingAtAllWithoutTheSystemCall) {
     for (ActionCode code : {50, 51, 52}) {
+        SCOPED_TRACE(code);
         Ime r;
         r.host.imeAvailable = false;
-        EXPECT_EQ(r.run(code), Log{}) << code;
+        EXPECT_EQ(r.run(code), Log{});
     }
 }
 
 TEST(InputMethod, NoBlockNoRequest) {
     for (ActionCode code : {50, 51, 52}) {
+        SCOPED_TRACE(code);
         Ime r;
         r.host.globalAllocFails = true;
-        EXPECT_EQ(r.run(code), Log{r.alloc()}) << code;  // nothing sent, nothing to free
+        EXPECT_EQ(r.run(code), Log{r.alloc()});  // nothing sent, nothing to free
     }
 }
 
@@ -171,24 +179,26 @@ const CdCase kCdCases[] = {
 
 TEST(CdAudio, PromptsByteForByteAndCancelSendsNothing) {
     for (const CdCase& c : kCdCases) {
+        SCOPED_TRACE(c.code);
         Cd r;
         r.model.settings.confirm = true;
-        EXPECT_EQ(r.run(c.code), Log{r.box(c.prompt)}) << c.code;
+        EXPECT_EQ(r.run(c.code), Log{r.box(c.prompt)});
     }
 }
 
 TEST(CdAudio, CommandsOfEachCode) {
     for (const CdCase& c : kCdCases) {
         if (c.commands.empty()) continue;
+        SCOPED_TRACE(c.code);
         Cd r;
         Log expected;
         for (const std::string& command : c.commands) expected.push_back(r.mci(command));
-        EXPECT_EQ(r.run(c.code), expected) << c.code;
+        EXPECT_EQ(r.run(c.code), expected);
 
         r.model.settings.confirm = true;
         r.host.boxAnswers = {IDOK_};
         expected.insert(expected.begin(), r.box(c.prompt));
-        EXPECT_EQ(r.run(c.code), expected) << c.code;
+        EXPECT_EQ(r.run(c.code), expected);
     }
 }
 
@@ -221,6 +231,8 @@ TEST(CdAudio, NextAndPreviousTrack) {
         {82, "playing", "-5", "play cdaudio from 00:00:00:00"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "code " << c.code << ", mode \"" << c.mode << "\", position \""
+                                          << (c.position ? c.position : "") << "\"");
         Cd r;
         r.host.mciReplies["status cdaudio mode"] = c.mode;
         if (c.position) r.host.mciReplies["status cdaudio position"] = c.position;
@@ -228,7 +240,7 @@ TEST(CdAudio, NextAndPreviousTrack) {
         if (c.position) expected.push_back(r.mci("status cdaudio position"));
         expected.push_back(r.mci("set cdaudio time format tmsf"));
         expected.push_back(r.mci(c.play));
-        EXPECT_EQ(r.run(c.code), expected) << c.code << " " << c.mode << " " << (c.position ? c.position : "");
+        EXPECT_EQ(r.run(c.code), expected);
     }
 }
 

@@ -26,11 +26,12 @@ TEST(SystemActions, PromptsByteForByteAndCancelDoesNothing) {
         {20, "タスクマネージャーを起動"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
         Runner r;
         r.model.settings.confirm = true;
         r.host.foreground = r.host.addWindow("Front");
         r.host.addWindow("Control Panel", "CtlPanelClass");
-        EXPECT_EQ(r.run(c.code, "3"), Log{r.box(c.prompt)}) << c.code;
+        EXPECT_EQ(r.run(c.code, "3"), Log{r.box(c.prompt)});
     }
 }
 
@@ -40,19 +41,19 @@ TEST(SystemActions, CodesThatNeverAsk) {
     const Hwnd taskbar = r.host.addWindow("", "Shell_TrayWnd");
     EXPECT_EQ(r.run(25), Log{});
     EXPECT_EQ(r.screenSaverCountdown, 40);
-    EXPECT_EQ(r.run(70), Log{"ShowWindow " + hex(taskbar) + " 0"});
-    EXPECT_EQ(r.run(71), Log{post(taskbar, "0x100 0x50 0x500000")});
+    EXPECT_EQ(r.run(70), Log{"ShowWindow " + hex(taskbar) + " SW_HIDE"});
+    EXPECT_EQ(r.run(71), Log{post(taskbar, "WM_KEYDOWN 'P' 0x500000")});
     const Hwnd editor = r.host.addWindow("秀丸 - (無題)(更新)", "Hidemaru");
-    EXPECT_EQ(r.run(999), Log{"SendMessage " + hex(editor) + " 0x2 0x0 0x0"});
+    EXPECT_EQ(r.run(999), Log{"SendMessage " + hex(editor) + " WM_DESTROY 0x0 0x0"});
 }
 
 TEST(SystemActions, StartsTheCommandPromptAndTheControlPanel) {
     Runner r;
-    EXPECT_EQ(r.run(12), Log{"WinExec 1 default.pif"});
-    EXPECT_EQ(r.run(14), Log{"WinExec 1 control.exe"});
+    EXPECT_EQ(r.run(12), Log{"WinExec SW_SHOWNORMAL default.pif"});
+    EXPECT_EQ(r.run(14), Log{"WinExec SW_SHOWNORMAL control.exe"});
     r.model.settings.confirm = true;
     r.host.boxAnswers = {IDOK_};
-    EXPECT_EQ(r.run(12), (Log{r.box("ＤＯＳ窓を起動"), "WinExec 1 default.pif"}));
+    EXPECT_EQ(r.run(12), (Log{r.box("ＤＯＳ窓を起動"), "WinExec SW_SHOWNORMAL default.pif"}));
 }
 
 struct ControlPanel : Runner {
@@ -64,8 +65,8 @@ struct ControlPanel : Runner {
         return w;
     }
     Log selected(uint32_t index) const {
-        return {"SendMessage " + hex(list) + " 0x186 " + hex(index) + " 0x0", post(list, "0x100 0xd 0xd0000"),
-                post(list, "0x101 0xd 0xd0000")};
+        return {"SendMessage " + hex(list) + " LB_SETCURSEL " + hex(index) + " 0x0",
+                post(list, "WM_KEYDOWN VK_RETURN 0xd0000"), post(list, "WM_KEYUP VK_RETURN 0xd0000")};
     }
 };
 
@@ -79,10 +80,11 @@ TEST(SystemActions, ControlPanelItemFromTheFirstByteOfTheParameter) {
         {"\x82\x50", 0xFF51},  // a Shift-JIS lead byte is a negative signed byte
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "param \"" << c.param << "\"");
         ControlPanel r;
         r.host.foreground = r.panel;
         r.open();
-        EXPECT_EQ(r.run(18, c.param), r.selected(c.index)) << c.param;
+        EXPECT_EQ(r.run(18, c.param), r.selected(c.index));
     }
 }
 
@@ -91,14 +93,14 @@ TEST(SystemActions, ControlPanelIsStartedWhenItIsNotOpen) {
     found.host.foreground = found.panel;
     found.host.onWinExec = [&](const std::string&) { found.open(); };
     const Log log = found.run(18, "2");
-    Log expected = {"WinExec 1 control.exe"};
+    Log expected = {"WinExec SW_SHOWNORMAL control.exe"};
     const Log rest = found.selected(1);
     expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_EQ(log, expected);
 
     ControlPanel missing;  // started, but not there when searched again
     missing.host.foreground = missing.panel;
-    EXPECT_EQ(missing.run(18, "2"), Log{"WinExec 1 control.exe"});
+    EXPECT_EQ(missing.run(18, "2"), Log{"WinExec SW_SHOWNORMAL control.exe"});
 
     ControlPanel withoutList;
     withoutList.host.foreground = withoutList.panel;
@@ -149,8 +151,8 @@ TEST(SystemActions, SwitchWindowSendsTheFrontWindowToTheBack) {
     Runner r;
     const Hwnd w = r.host.addWindow("Editor");
     r.host.foreground = w;
-    const Log expected = {"SetWindowPos " + hex(w) + " 0x1 0 0 0 0 0x13", "ShowWindow " + hex(w) + " 0",
-                          "ShowWindow " + hex(w) + " 1"};
+    const Log expected = {"SetWindowPos " + hex(w) + " HWND_BOTTOM 0 0 0 0 SWP_NOSIZE|SWP_NOMOVE|SWP_NOACTIVATE",
+                          "ShowWindow " + hex(w) + " SW_HIDE", "ShowWindow " + hex(w) + " SW_SHOWNORMAL"};
     EXPECT_EQ(r.run(19), expected);
     EXPECT_EQ(r.host.zOrder.back(), w);
     r.host.foreground = 0;
@@ -166,11 +168,12 @@ TEST(SystemActions, TaskListDoubleClickLandsAtTheFourthCorner) {
         {{70000, 65537}, "0x11170"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "corner " << c.corner.x << "," << c.corner.y);
         Runner r;
         r.host.cursor = {5, 5};
         r.event.corners[0] = {1, 1};
         r.event.corners[3] = c.corner;
-        EXPECT_EQ(r.run(20), Log{post(r.host.desktop, "0x203 0x0 ") + c.lParam});
+        EXPECT_EQ(r.run(20), Log{post(r.host.desktop, "WM_LBUTTONDBLCLK 0x0 ") + c.lParam});
     }
 }
 
@@ -195,7 +198,7 @@ TEST(TickScreenSaver, StartsTheSaverOnTheTickThatReachesZero) {
     tickScreenSaver(host, countdown, panel);
     EXPECT_TRUE(host.take().empty());
     tickScreenSaver(host, countdown, panel);
-    EXPECT_EQ(host.take(), Log{"DefWindowProc " + hex(panel) + " 0x112 0xf140 0x0"});
+    EXPECT_EQ(host.take(), Log{"DefWindowProc " + hex(panel) + " WM_SYSCOMMAND SC_SCREENSAVE 0x0"});
     tickScreenSaver(host, countdown, panel);
     EXPECT_EQ(countdown, 0);
     EXPECT_TRUE(host.take().empty());
@@ -206,9 +209,9 @@ TEST(SystemActions, TaskbarHiddenAndShownInTurn) {
     EXPECT_EQ(r.run(70), Log{});  // no taskbar
     r.host.addWindow("", "Shell_TrayWndX");  // the class must match whole
     const Hwnd taskbar = r.host.addWindow("", "Shell_TrayWnd", true);
-    EXPECT_EQ(r.run(70), Log{"ShowWindow " + hex(taskbar) + " 0"});
+    EXPECT_EQ(r.run(70), Log{"ShowWindow " + hex(taskbar) + " SW_HIDE"});
     EXPECT_FALSE(r.host.window(taskbar).visible);
-    EXPECT_EQ(r.run(70), Log{"ShowWindow " + hex(taskbar) + " 1"});
+    EXPECT_EQ(r.run(70), Log{"ShowWindow " + hex(taskbar) + " SW_SHOWNORMAL"});
     EXPECT_TRUE(r.host.window(taskbar).visible);
 }
 
@@ -216,30 +219,30 @@ TEST(SystemActions, StartProgramsClicksTheStartButtonThenTypesP) {
     Runner r;
     EXPECT_EQ(r.run(71), Log{});  // no taskbar
     const Hwnd taskbar = r.host.addWindow("", "Shell_TrayWnd");
-    EXPECT_EQ(r.run(71), Log{post(taskbar, "0x100 0x50 0x500000")});  // no Start button to click
+    EXPECT_EQ(r.run(71), Log{post(taskbar, "WM_KEYDOWN 'P' 0x500000")});  // no Start button to click
     const Hwnd start = r.host.addChild(taskbar, 304, "Button");
-    const Log expected = {post(start, "0x201 0x0 0x40004"), post(start, "0x202 0x0 0x40004"),
-                          post(taskbar, "0x100 0x50 0x500000")};
+    const Log expected = {post(start, "WM_LBUTTONDOWN 0x0 0x40004"), post(start, "WM_LBUTTONUP 0x0 0x40004"),
+                          post(taskbar, "WM_KEYDOWN 'P' 0x500000")};
     EXPECT_EQ(r.run(71), expected);
 }
 
 TEST(SystemActions, ExitAsksEvenWithoutConfirmationAndOnlyOkExits) {
     struct Case { ActionCode code; const char* prompt; const char* flag; };
     const Case cases[] = {
-        {95, "ウインドウズを再起動します\nよろしいですか？", "0x2"},
-        {96, "ウインドウズを終了します\nよろしいですか？", "0x1"},
-        {97, "ログオフします\nよろしいですか？", "0x0"},
+        {95, "ウインドウズを再起動します\nよろしいですか？", "EWX_REBOOT"},
+        {96, "ウインドウズを終了します\nよろしいですか？", "EWX_SHUTDOWN"},
+        {97, "ログオフします\nよろしいですか？", "EWX_LOGOFF"},
     };
     for (const Case& c : cases) {
         for (bool confirm : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "code " << c.code << ", confirm " << confirm);
             Runner r;
             r.model.settings.confirm = confirm;
-            EXPECT_EQ(r.run(c.code), Log{r.box(c.prompt)}) << c.code;  // the box closed
+            EXPECT_EQ(r.run(c.code), Log{r.box(c.prompt)});  // the box closed
             r.host.boxAnswers = {IDCANCEL_};
-            EXPECT_EQ(r.run(c.code), Log{r.box(c.prompt)}) << c.code;
+            EXPECT_EQ(r.run(c.code), Log{r.box(c.prompt)});
             r.host.boxAnswers = {IDOK_};
-            EXPECT_EQ(r.run(c.code), (Log{r.box(c.prompt), std::string("ExitWindowsEx ") + c.flag + " 0xffffffff"}))
-                << c.code;
+            EXPECT_EQ(r.run(c.code), (Log{r.box(c.prompt), std::string("ExitWindowsEx ") + c.flag + " 0xffffffff"}));
         }
     }
 }
@@ -254,8 +257,9 @@ TEST(SystemActions, DestroysEveryUnnamedModifiedEditorWindowAndNoOther) {
     const Hwnd exact2 = r.host.addWindow(title, "Hidemaru", true);
     r.host.addWindow(title + " ", "Hidemaru");
     const Hwnd exactAbove = r.host.addWindow(title, "Hidemaru");
-    const Log expected = {"SendMessage " + hex(exact1) + " 0x2 0x0 0x0", "SendMessage " + hex(exact2) + " 0x2 0x0 0x0",
-                          "SendMessage " + hex(exactAbove) + " 0x2 0x0 0x0"};
+    const Log expected = {"SendMessage " + hex(exact1) + " WM_DESTROY 0x0 0x0",
+                          "SendMessage " + hex(exact2) + " WM_DESTROY 0x0 0x0",
+                          "SendMessage " + hex(exactAbove) + " WM_DESTROY 0x0 0x0"};
     EXPECT_EQ(r.run(999), expected);
 }
 
