@@ -46,19 +46,19 @@ intptr_t pointLParam(int32_t x, int32_t y) {
 
 }  // namespace
 
-Hwnd findWindowByClass(Host& host, const char* prefix) {
+Hwnd findWindowByClass(Windowing& windowing, const char* prefix) {
     const size_t length = std::strlen(prefix);
     for (uint32_t relation : {GW_HWNDNEXT_, GW_HWNDPREV_}) {
         // Each walk starts from whatever is in front at that moment.
-        for (Hwnd w = host.getForegroundWindow(); w != 0; w = host.getWindow(w, relation))
-            if (std::strncmp(prefix, windowClassName<kClassCapacity>(host, w).text, length) == 0) return w;
+        for (Hwnd w = windowing.getForegroundWindow(); w != 0; w = windowing.getWindow(w, relation))
+            if (std::strncmp(prefix, windowClassName<kClassCapacity>(windowing, w).text, length) == 0) return w;
     }
     return 0;
 }
 
-void tickScreenSaver(Host& host, int32_t& screenSaverCountdown, Hwnd panel) {
+void tickScreenSaver(Windowing& windowing, int32_t& screenSaverCountdown, Hwnd panel) {
     if (screenSaverCountdown == 0) return;
-    if (--screenSaverCountdown == 0) host.defWindowProc(panel, WM_SYSCOMMAND_, SC_SCREENSAVE_, 0);
+    if (--screenSaverCountdown == 0) windowing.defWindowProc(panel, WM_SYSCOMMAND_, SC_SCREENSAVE_, 0);
 }
 
 void ActionRunner::armScreenSaver() { screenSaverCountdown = kScreenSaverDelayTicks; }

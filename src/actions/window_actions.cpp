@@ -17,10 +17,10 @@ constexpr const char* kFocusUtilityTitle = "X-Active";
 
 }  // namespace
 
-Hwnd findWindowByTitle(Host& host, Hwnd panel, const char* prefix) {
+Hwnd findWindowByTitle(Windowing& windowing, Hwnd panel, const char* prefix) {
     const size_t length = std::strlen(prefix);
-    return walkFromPanel(host, panel, [&](Hwnd w) {
-        return std::strncmp(prefix, windowTitle<kTitleCapacity>(host, w).text, length) == 0;
+    return walkFromPanel(windowing, panel, [&](Hwnd w) {
+        return std::strncmp(prefix, windowTitle<kTitleCapacity>(windowing, w).text, length) == 0;
     });
 }
 

@@ -15,25 +15,25 @@ struct WindowText {
 };
 
 template <int Capacity>
-WindowText<Capacity> windowTitle(Host& host, Hwnd w) {
+WindowText<Capacity> windowTitle(Windowing& windowing, Hwnd w) {
     WindowText<Capacity> title;
-    host.getWindowText(w, title.text, Capacity);
+    windowing.getWindowText(w, title.text, Capacity);
     title.text[Capacity - 1] = '\0';
     return title;
 }
 
 template <int Capacity>
-WindowText<Capacity> windowClassName(Host& host, Hwnd w) {
+WindowText<Capacity> windowClassName(Windowing& windowing, Hwnd w) {
     WindowText<Capacity> name;
-    host.getClassName(w, name.text, Capacity);
+    windowing.getClassName(w, name.text, Capacity);
     name.text[Capacity - 1] = '\0';
     return name;
 }
 
 // All zero when the window cannot be read.
-inline Rect windowRect(Host& host, Hwnd w) {
+inline Rect windowRect(Windowing& windowing, Hwnd w) {
     Rect r;
-    host.getWindowRect(w, r);
+    windowing.getWindowRect(w, r);
     return r;
 }
 
