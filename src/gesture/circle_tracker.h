@@ -43,6 +43,10 @@ struct CircleTracker {
     void onSample(Point position, Host& host, const ConfigModel& model, GestureSink& sink);
 
 private:
+    // The steps of a moving sample: from idle, along a chain, the hand-over.
+    void startChain(int32_t dx, int32_t dy);
+    void advance(int32_t dx, int32_t dy, Host& host, const ConfigModel& model, GestureSink& sink);
+    void complete(GestureSink& sink);
     void sampleButtons(Host& host);
 };
 
