@@ -60,9 +60,11 @@ void acceptGesture(const GestureEvent& event, AcceptanceContext& context) {
 
 void openFeedbackSound(Host& host, const char* waveFile, Hwnd panel) {
     if (waveFile[0] == '\0') return;
-    // Quoted, so that a path with spaces opens.
+    // Quoted, so that a path with spaces opens; a path stored with its own
+    // quotes is sent as it is, since quoting it again breaks the open.
+    const char* quote = waveFile[0] == '"' ? "" : "\"";
     char command[kMaxTextBytes + 32];
-    std::snprintf(command, sizeof command, "open \"%s\" alias %s", waveFile, kSoundAlias);
+    std::snprintf(command, sizeof command, "open %s%s%s alias %s", quote, waveFile, quote, kSoundAlias);
     sendSoundCommand(host, command, panel);
 }
 

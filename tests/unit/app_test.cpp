@@ -74,6 +74,24 @@ TEST(StartUp, WaveFileIsOpenedQuoted) {
     EXPECT_TRUE(contains(p.host.log, "MCI " + hex(p.app.panel) + " open \"C:\\Windows\\Media\\The Chord.wav\" alias wa"));
 }
 
+TEST(StartUp, WaveFileIsQuotedOnlyWhenNotQuotedAlready) {
+    struct Case { const char* stored; const char* opened; };
+    const Case cases[] = {
+        {"C:\\ding.wav", "open \"C:\\ding.wav\" alias wa"},
+        {"\"C:\\My Sounds\\ding.wav\"", "open \"C:\\My Sounds\\ding.wav\" alias wa"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Program p;
+        p.host.setRegistryText("Software\\ORBITON\\ORBITON", "wave", c.stored);
+        ASSERT_TRUE(p.start());
+        std::vector<std::string> mci;
+        for (const std::string& line : p.host.log)
+            if (line.rfind("MCI ", 0) == 0) mci.push_back(line);
+        EXPECT_EQ(mci, std::vector<std::string>{"MCI " + hex(p.app.panel) + " " + c.opened});
+    }
+}
+
 TEST(StartUp, ScreenCentreTruncates) {
     Program p;
     p.host.systemMetrics[SM_CXSCREEN_] = 1023;
