@@ -283,12 +283,47 @@ TEST(SettingsStore, ValuesOfAnyTypeAreReadAsText) {
     // Binary data without a NUL ends at the end of the data; a NUL ends it earlier.
     s.host.setRegistryRaw(kGeneral, "MinRadius", 3, "45");
     s.host.setRegistryRaw("Software\\ORBITON\\D0R", "D0", 3, std::string("1,ab\0cd", 7));
-    // Binary data filling the whole buffer keeps its terminator.
+    // Binary data filling the whole buffer leaves no room for a terminator: it does not fit.
     s.host.setRegistryRaw(kGeneral, "wave", 3, std::string(144, 'w'));
     s.store.load();
     EXPECT_EQ(s.model.settings.minRadius, 45);
     EXPECT_STREQ(s.model.gestures[0].slots[0].param, "ab");
-    EXPECT_EQ(std::strlen(s.model.settings.waveFile), 143u);
+    EXPECT_STREQ(s.model.settings.waveFile, "");
+}
+
+// Data without a NUL is a text as long as the data; one as long as the
+// reader's buffer does not fit and takes the default, like any longer text.
+TEST(SettingsStore, BinaryDataFillingTheBufferCountsAsMissing) {
+    struct Case {
+        const char* name;
+        std::string key, value, data;
+        std::string wave;
+        int32_t timeoutTicks;
+        ActionCode code;
+        std::string param;
+    };
+    const std::string d0r = "Software\\ORBITON\\D0R";
+    const Case cases[] = {
+        {"wave of 144 bytes", kGeneral, "wave", std::string(144, 'w'), "", 20, 0, ""},
+        // Cut to 143 bytes it would end in the lead byte of "漢".
+        {"wave of 144 bytes ending in a double-byte character", kGeneral, "wave",
+         std::string(142, 'w') + "漢", "", 20, 0, ""},
+        {"wave of 143 bytes fits", kGeneral, "wave", std::string(143, 'w'), std::string(143, 'w'), 20, 0, ""},
+        {"timeout of 200 bytes", kGeneral, "timeout", "1500" + std::string(196, ' '), "", 20, 0, ""},
+        {"timeout of 199 bytes fits", kGeneral, "timeout", "1500" + std::string(195, ' '), "", 30, 0, ""},
+        {"slot of 200 bytes", d0r, "D0", "1," + std::string(198, 'p'), "", 20, 0, ""},
+        {"slot of 199 bytes fits", d0r, "D0", "1," + std::string(197, 'p'), "", 20, 1, std::string(kMaxTextBytes, 'p')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store s;
+        s.host.setRegistryRaw(c.key, c.value, 3, c.data);  // REG_BINARY
+        s.store.load();
+        EXPECT_EQ(s.model.settings.waveFile, c.wave);
+        EXPECT_EQ(s.model.settings.timeoutTicks, c.timeoutTicks);
+        EXPECT_EQ(s.model.gestures[0].slots[0].code, c.code);
+        EXPECT_EQ(s.model.gestures[0].slots[0].param, c.param);
+    }
 }
 
 TEST(SettingsStore, ReloadReplacesEveryField) {
