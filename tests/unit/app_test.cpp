@@ -105,7 +105,7 @@ TEST(StartUp, PreviousInstanceSkipsClassRegistration) {
     // A previous instance means the class exists already; the fake only knows
     // registered classes, so no window is created either.
     ASSERT_TRUE(startUp(p.app, 0x400000, 0x300000, 1));
-    for (const std::string& line : p.host.log) EXPECT_NE(line.rfind("RegisterClass", 0), 0u);
+    for (const std::string& line : p.host.log) EXPECT_NE(line.rfind("RegisterClass", 0), 0u) << line;
 }
 
 TEST(Tick, ReturnsZeroOnlyWhenTheCursorMoved) {
@@ -140,9 +140,8 @@ TEST(Tick, CircleRunsTheAssignedAction) {
     p.host.setRegistryText("Software\\ORBITON\\D0R", "D0", "1,notepad.exe");
     ASSERT_TRUE(p.start());
     p.host.take();
-    p.app.tracker.previous = {104, 150};
-    for (Point s : {Point{100, 149}, {70, 140}, {52, 115}, {50, 100}, {51, 96}, {70, 60}, {96, 50},
-                    {100, 50}, {104, 51}, {130, 60}, {148, 85}, {150, 100}, {149, 104}}) {
+    p.app.tracker.previous = testing::workedExample().previous;
+    for (Point s : testing::workedExample().samples()) {
         p.host.cursor = s;
         p.tick();
     }
@@ -157,7 +156,7 @@ TEST(Tick, ReloadKeepsTheTimerButDerivesTheTimeoutAnew) {
     p.app.store.load();
     EXPECT_EQ(p.app.model.settings.timeoutTicks, 10);
     EXPECT_EQ(p.app.tickPeriodMs, 50u);
-    for (const std::string& line : p.host.take()) EXPECT_EQ(line.find("SetTimer"), std::string::npos);
+    for (const std::string& line : p.host.take()) EXPECT_EQ(line.find("SetTimer"), std::string::npos) << line;
 }
 
 struct ScreenSaver : Program {

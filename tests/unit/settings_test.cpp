@@ -29,9 +29,10 @@ struct Store {
 void expectDefaultGesture(const GestureConfig& g) {
     EXPECT_FALSE(g.split);
     EXPECT_EQ(g.turnLevel, 1);
-    for (const ActionSlot& slot : g.slots) {
-        EXPECT_EQ(slot.code, 0);
-        EXPECT_STREQ(slot.param, "");
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        SCOPED_TRACE("zone " + std::to_string(zone));
+        EXPECT_EQ(g.slots[zone].code, 0);
+        EXPECT_STREQ(g.slots[zone].param, "");
     }
 }
 
@@ -39,7 +40,8 @@ TEST(ConfigModel, KindNamesAndIndex) {
     const char* names[] = {"D0R", "D0L", "D1R", "D1L", "D2R", "D2L"};
     for (int button = 0; button < 3; ++button)
         for (int rotation = 0; rotation < 2; ++rotation)
-            EXPECT_STREQ(gestureKindName(gestureKindOf(button, rotation)), names[button * 2 + rotation]);
+            EXPECT_STREQ(gestureKindName(gestureKindOf(button, rotation)), names[button * 2 + rotation])
+                << "button " << button << ", rotation " << rotation;
     EXPECT_STREQ(gestureKindName(6), "");
     EXPECT_STREQ(gestureKindName(-1), "");
 }
@@ -53,7 +55,10 @@ TEST(ConfigModel, DefaultsRecogniseButRunNothing) {
     EXPECT_FALSE(m.settings.beep);
     EXPECT_FALSE(m.settings.confirm);
     EXPECT_STREQ(m.settings.waveFile, "");
-    for (const GestureConfig& g : m.gestures) expectDefaultGesture(g);
+    for (GestureKind kind = 0; kind < kGestureKindCount; ++kind) {
+        SCOPED_TRACE(gestureKindName(kind));
+        expectDefaultGesture(m.gestures[kind]);
+    }
 }
 
 TEST(ConfigModel, TimeoutTicksDerivation) {
@@ -146,6 +151,7 @@ TEST(SettingsStore, FreshInstallationWritesExactlyThePresets) {
     EXPECT_FALSE(s.confirm);
     EXPECT_STREQ(s.waveFile, "");
     for (int kind = 0; kind < kGestureKindCount; ++kind) {
+        SCOPED_TRACE(gestureKindName(kind));
         EXPECT_EQ(model.gestures[kind].turnLevel, 1);
         EXPECT_EQ(model.gestures[kind].split, kind == 2);
     }
@@ -176,6 +182,7 @@ TEST(SettingsStore, SecondStartWritesNothingAndKeepsChanges) {
 
 TEST(SettingsStore, ZeroOrGarbledInisetRewritesPresetsButKeepsTheRest) {
     for (const char* iniset : {"0", "x"}) {
+        SCOPED_TRACE(std::string("iniset ") + iniset);
         FakeHost host;
         host.setRegistryText(kGeneral, "iniset", iniset);
         host.setRegistryText(kGeneral, "MinRadius", "44");
@@ -185,7 +192,7 @@ TEST(SettingsStore, ZeroOrGarbledInisetRewritesPresetsButKeepsTheRest) {
         SettingsStore store(host, model);
         store.load();
         EXPECT_EQ(host.registryText(kGeneral, "iniset"), "1");
-        EXPECT_EQ(model.gestures[1].slots[0].code, 20) << iniset;
+        EXPECT_EQ(model.gestures[1].slots[0].code, 20);
         EXPECT_EQ(model.gestures[1].turnLevel, 3);
         EXPECT_EQ(model.settings.minRadius, 44);
     }
@@ -238,12 +245,13 @@ TEST(SettingsStore, SwitchesAreTrueOnlyForExactTrue) {
     const Case cases[] = {{"True", true}, {"true", false}, {"True ", false}, {"TRUE", false},
                           {"False", false}, {"", false}, {"1", false}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
         Store s;
         s.host.setRegistryText(kGeneral, "beep", c.text);
         s.host.setRegistryText("Software\\ORBITON\\D1L", "D4Flag", c.text);
         s.store.load();
-        EXPECT_EQ(s.model.settings.beep, c.value) << c.text;
-        EXPECT_EQ(s.model.gestures[3].split, c.value) << c.text;
+        EXPECT_EQ(s.model.settings.beep, c.value);
+        EXPECT_EQ(s.model.gestures[3].split, c.value);
         EXPECT_FALSE(s.model.settings.confirm);  // a missing "kakunin" whatever "beep" holds
     }
 }
