@@ -313,19 +313,25 @@ TEST(CircleTracker, CirclingOnCompletesAgain) {
     // first completes on sample 25, just past the rightmost point; the next
     // tick moves down-left and starts the counter-clockwise chain -19, whose
     // guard fails at the bottom; the tick after starts chain 1, which
-    // completes one turn after the first: every 32 samples.
-    Tracker t;
-    t.model.settings.timeoutTicks = 100;
-    t.tracker.previous = {300, 400};
-    const std::vector<Point> path = circlePath({300, 300}, 100, true, 4);
-    std::vector<int> completedAt;
-    for (size_t i = 0; i < path.size(); ++i) {
-        const size_t before = t.events.size();
-        t.feed({path[i]});
-        if (t.events.size() != before) completedAt.push_back(static_cast<int>(i) + 1);
+    // completes one turn after the first: every 32 samples. Each chain counts
+    // its ticks without progress from its own start (21 to three quarters), so
+    // a timeout of 30, short of two chains' worth, ends none of them.
+    for (int32_t timeoutTicks : {100, 30}) {
+        SCOPED_TRACE("timeoutTicks " + std::to_string(timeoutTicks));
+        Tracker t;
+        t.model.settings.timeoutTicks = timeoutTicks;
+        t.tracker.previous = {300, 400};
+        const std::vector<Point> path = circlePath({300, 300}, 100, true, 4);
+        std::vector<int> completedAt;
+        for (size_t i = 0; i < path.size(); ++i) {
+            const size_t before = t.events.size();
+            t.feed({path[i]});
+            if (t.events.size() != before) completedAt.push_back(static_cast<int>(i) + 1);
+        }
+        EXPECT_EQ(completedAt, (std::vector<int>{25, 57, 89, 121}));
+        for (size_t i = 0; i < t.events.size(); ++i)
+            EXPECT_EQ(t.events[i].rotation, Clockwise) << "completion " << i;
     }
-    EXPECT_EQ(completedAt, (std::vector<int>{25, 57, 89, 121}));
-    for (size_t i = 0; i < t.events.size(); ++i) EXPECT_EQ(t.events[i].rotation, Clockwise) << "completion " << i;
 }
 
 TEST(CircleTracker, FirstSampleAfterStartUpUsuallyStartsChain11) {
