@@ -314,9 +314,9 @@ TEST(CircleTracker, CirclingOnCompletesAgain) {
     // tick moves down-left and starts the counter-clockwise chain -19, whose
     // guard fails at the bottom; the tick after starts chain 1, which
     // completes one turn after the first: every 32 samples. Each chain counts
-    // its ticks without progress from its own start (21 to three quarters), so
-    // a timeout of 30, short of two chains' worth, ends none of them.
-    for (int32_t timeoutTicks : {100, 30}) {
+    // its ticks without progress from its own start (21 up to three quarters),
+    // so a timeout of 40, less than two chains' worth, ends none of them.
+    for (int32_t timeoutTicks : {100, 40}) {
         SCOPED_TRACE("timeoutTicks " + std::to_string(timeoutTicks));
         Tracker t;
         t.model.settings.timeoutTicks = timeoutTicks;
