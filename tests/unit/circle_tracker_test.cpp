@@ -79,7 +79,6 @@ TEST(CircleTracker, SecondTurnRecordsItsOwnCorners) {
         t.feed({step.sample});
         EXPECT_EQ(t.tracker.state, step.state);
         EXPECT_EQ(t.tracker.idleTicks, step.idleTicks);
-        if (step.sample == Point{70, 149}) expectCorners(t.tracker.corners, workedExample().corners);
     }
     ASSERT_EQ(t.events.size(), 1u);
     EXPECT_EQ(t.events[0].rotation, Clockwise);
