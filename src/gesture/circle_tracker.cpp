@@ -73,58 +73,74 @@ void CircleTracker::onSample(Point position, Input& input, const ConfigModel& mo
     }
     const int32_t dx = sign(static_cast<int64_t>(current.x) - previous.x);
     const int32_t dy = sign(static_cast<int64_t>(current.y) - previous.y);
-
-    Row row;
-    if (state == 0) {
-        int32_t start = 0;
-        if (dx < 0 && dy < 0) start = 1;
-        else if (dx > 0 && dy > 0) start = 11;
-        else if (dx > 0 && dy < 0) start = -9;
-        else if (dx < 0 && dy > 0) start = -19;
-        if (start != 0) {
-            state = start;
-            corners[0] = current;
-            idleTicks = 0;
-            button = ButtonNone;
-        }
-    } else if (!rowOf(state, row) || !moves(row.guard, dx, dy)) {
-        state = 0;
-    } else {
-        sampleButtons(input);
-        if (!moves(row.turn, dx, dy)) {
-            idleTicks += 1;
-            if (idleTicks == model.settings.timeoutTicks) state = 0;
-        } else {
-            const int32_t rotation = state < 0 ? CounterClockwise : Clockwise;
-            const int32_t turnLevel = model.gestures[gestureKindOf(button, rotation)].turnLevel;
-            bool complete = false;
-            switch (row.step) {
-            case Corner1: corners[1] = current; state += 1; break;
-            case Corner2: corners[2] = current; state += 1; break;
-            case Corner3: corners[3] = current; state += 1; break;
-            case ThreeQuarters:
-                corners[3] = current;
-                if (turnLevel == 1) complete = true;
-                else { idleTicks = 0; state += 1; }
-                break;
-            case OneTurn:
-                if (turnLevel == 2) complete = true;
-                else { idleTicks = 0; state += 1; }
-                break;
-            case TwoTurns: complete = true; break;
-            }
-            if (complete) {
-                state = 0;
-                GestureEvent event;
-                event.rotation = rotation;
-                event.button = button;
-                for (int i = 0; i < 4; ++i) event.corners[i] = corners[i];
-                sink.onGesture(event);
-            }
-        }
-    }
+    if (state == 0) startChain(dx, dy);
+    else advance(dx, dy, input, model, sink);
     // A nested sample taken during the hand-over is the one kept.
     previous = current;
+}
+
+void CircleTracker::startChain(int32_t dx, int32_t dy) {
+    int32_t start = 0;
+    if (dx < 0 && dy < 0) start = 1;
+    else if (dx > 0 && dy > 0) start = 11;
+    else if (dx > 0 && dy < 0) start = -9;
+    else if (dx < 0 && dy > 0) start = -19;
+    if (start == 0) return;
+    state = start;
+    corners[0] = current;
+    idleTicks = 0;
+    button = ButtonNone;
+}
+
+void CircleTracker::advance(int32_t dx, int32_t dy, Input& input, const ConfigModel& model, GestureSink& sink) {
+    Row row;
+    // A failed guard ends the chain; this tick's motion starts no new one.
+    if (!rowOf(state, row) || !moves(row.guard, dx, dy)) {
+        state = 0;
+        return;
+    }
+    sampleButtons(input);
+    if (!moves(row.turn, dx, dy)) {
+        idleTicks += 1;
+        if (idleTicks == model.settings.timeoutTicks) state = 0;
+        return;
+    }
+    const int32_t rotation = state < 0 ? CounterClockwise : Clockwise;
+    // The button of this very tick decides how far the gesture must turn.
+    const int32_t turnLevel = model.gestures[gestureKindOf(button, rotation)].turnLevel;
+    switch (row.step) {
+    case Corner1: corners[1] = current; state += 1; return;
+    case Corner2: corners[2] = current; state += 1; return;
+    case Corner3: corners[3] = current; state += 1; return;
+    case ThreeQuarters:
+        corners[3] = current;
+        if (turnLevel == 1) {
+            complete(sink);
+            return;
+        }
+        break;
+    case OneTurn:
+        if (turnLevel == 2) {
+            complete(sink);
+            return;
+        }
+        break;
+    case TwoTurns: complete(sink); return;
+    }
+    // Three quarters or one turn passed without completing: the count of
+    // ticks without progress starts again for the next stretch.
+    idleTicks = 0;
+    state += 1;
+}
+
+void CircleTracker::complete(GestureSink& sink) {
+    GestureEvent event;
+    event.rotation = state < 0 ? CounterClockwise : Clockwise;
+    event.button = button;
+    for (int i = 0; i < 4; ++i) event.corners[i] = corners[i];
+    // Idle before the hand-over, so that samples nested in it track anew.
+    state = 0;
+    sink.onGesture(event);
 }
 
 }  // namespace orbiton

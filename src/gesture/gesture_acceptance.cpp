@@ -1,12 +1,19 @@
 #include "gesture/gesture_acceptance.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace orbiton {
 
 namespace {
 
-constexpr uint32_t kSoundReplyCapacity = 100;
+constexpr const char* kSoundAlias = "wa";
+
+// The sound's replies are not read.
+void sendSoundCommand(Media& media, const char* command, Hwnd panel) {
+    char reply[kMciReplyCapacity] = {};
+    media.mciSendString(command, reply, kMciReplyCapacity, panel);
+}
 
 int64_t extent(int32_t a, int32_t b) { return std::llabs(static_cast<int64_t>(a) - b); }
 
@@ -42,15 +49,29 @@ void acceptGesture(const GestureEvent& event, AcceptanceContext& context) {
     if (isTooSmall(event, s.minRadius)) return;
 
     if (s.beep) host.messageBeep(MB_OK_);
-    if (s.waveFile[0] != '\0') {
-        char reply[kSoundReplyCapacity] = {};
-        host.mciSendString("play wa from 0", reply, kSoundReplyCapacity, context.panel);
-    }
+    playFeedbackSound(host, s.waveFile, context.panel);
 
     const GestureKind kind = gestureKindOf(event.button, event.rotation);
     const GestureConfig& gesture = context.model.gestures[kind];
     const Zone zone = gesture.split ? quadrantOf(event, context.screenCentre) : 0;
     context.runner.run(gesture.slots[zone], event);
+}
+
+void openFeedbackSound(Media& media, const char* waveFile, Hwnd panel) {
+    if (waveFile[0] == '\0') return;
+    // Quoted, so that a path with spaces opens; a path stored with its own
+    // quotes is sent as it is, since quoting it again breaks the open.
+    const char* quote = waveFile[0] == '"' ? "" : "\"";
+    char command[kMaxTextBytes + 32];
+    std::snprintf(command, sizeof command, "open %s%s%s alias %s", quote, waveFile, quote, kSoundAlias);
+    sendSoundCommand(media, command, panel);
+}
+
+void playFeedbackSound(Media& media, const char* waveFile, Hwnd panel) {
+    if (waveFile[0] == '\0') return;
+    char command[32];
+    std::snprintf(command, sizeof command, "play %s from 0", kSoundAlias);
+    sendSoundCommand(media, command, panel);
 }
 
 }  // namespace orbiton

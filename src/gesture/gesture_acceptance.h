@@ -27,4 +27,10 @@ Zone quadrantOf(const GestureEvent& event, Point screenCentre);
 
 void acceptGesture(const GestureEvent& event, AcceptanceContext& context);
 
+// The sound of an accepted circle: start-up opens the wave file under an
+// alias that every accepted circle then plays. Both do nothing without a
+// wave file; failures are silent (a file that did not open leaves no alias).
+void openFeedbackSound(Media& media, const char* waveFile, Hwnd panel);
+void playFeedbackSound(Media& media, const char* waveFile, Hwnd panel);
+
 }  // namespace orbiton

@@ -74,12 +74,14 @@ bool SettingsStore::readRaw(const char* subKey, const char* valueName, uint32_t 
     if (registry.regQueryValueEx(sub.get(), valueName, &type, reinterpret_cast<uint8_t*>(out), &size) !=
         ERROR_SUCCESS_)
         return false;
-    // The text ends at its first NUL or at the end of the data; data that
-    // fills the whole buffer without a NUL loses its last byte to the NUL.
+    // The text ends at its first NUL or at the end of the data. Data that
+    // fills the whole buffer without a NUL (only binary data written from
+    // outside) is a text of capacity bytes: like any longer one it does not
+    // fit, and cutting it could leave half a double-byte character.
     if (size > capacity) size = capacity;
     const void* nul = std::memchr(out, '\0', size);
-    size_t length = nul ? static_cast<const char*>(nul) - out : size;
-    if (length > capacity - 1) length = capacity - 1;
+    const size_t length = nul ? static_cast<size_t>(static_cast<const char*>(nul) - out) : size;
+    if (length >= capacity) return false;
     out[length] = '\0';
     return true;
 }

@@ -1,7 +1,5 @@
 #include "shell/app.h"
 
-#include <cstdio>
-
 #include "gesture/gesture_acceptance.h"
 #include "shell/main_panel.h"
 
@@ -11,17 +9,6 @@ namespace {
 
 constexpr const char* kRefusalText = "このバージョンのWindowsでは動作しません。";
 constexpr const char* kRefusalCaption = "ORBITON";
-constexpr uint32_t kMciReplyCapacity = 100;
-
-void openWave(App& app) {
-    const char* file = app.model.settings.waveFile;
-    if (file[0] == '\0') return;
-    // Quoted, so that a path with spaces opens.
-    char command[kMaxTextBytes + 32];
-    std::snprintf(command, sizeof command, "open \"%s\" alias wa", file);
-    char reply[kMciReplyCapacity] = {};
-    app.host.mciSendString(command, reply, kMciReplyCapacity, app.panel);
-}
 
 }  // namespace
 
@@ -61,7 +48,7 @@ bool startUp(App& app, Hinstance instance, Hinstance previousInstance, int showC
                                     instance, WindowBinding{panelProc, &app});
     app.runner.panel = app.panel;
     app.panelBitmap = host.loadBitmap(instance, kFaceBitmapId);
-    openWave(app);
+    openFeedbackSound(host, app.model.settings.waveFile, app.panel);
     app.tickPeriodMs = static_cast<uint32_t>(app.model.settings.tickMs);
     host.setTimer(app.panel, kTickTimerId, app.tickPeriodMs);
 

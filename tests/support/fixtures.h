@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,32 @@
 #include "settings/config_model.h"
 #include "support/fake_host.h"
 
+namespace orbiton {
+
+// Points print as (x, y) in failure messages.
+inline void PrintTo(const Point& p, std::ostream* os) { *os << '(' << p.x << ", " << p.y << ')'; }
+
+}  // namespace orbiton
+
 namespace orbiton::testing {
+
+// The tracker's worked example: a clockwise circle drawn with no button,
+// begun on its lower-left arc. From an idle tracker whose previous sample is
+// 'previous', with timeoutTicks 20 and "D0R" at three quarters, the last
+// sample completes it. Each step gives the tracker's state and count of
+// ticks without progress after that sample.
+struct ExampleStep {
+    Point sample;
+    int32_t state;
+    int32_t idleTicks;
+};
+struct WorkedExample {
+    Point previous;
+    std::vector<ExampleStep> steps;
+    Point corners[4];  // of the event the last sample hands over
+    std::vector<Point> samples() const;
+};
+const WorkedExample& workedExample();
 
 inline void setSlot(ActionSlot& slot, ActionCode code, const char* param = "") {
     slot.code = code;
@@ -48,6 +74,11 @@ struct Desk : GestureSink {
     }
     void feed(const std::vector<Point>& samples) {
         for (const Point& p : samples) tracker.onSample(p, host, model, *this);
+    }
+    // The worked example from its start: previous sample, then every sample.
+    void drawWorkedExample() {
+        tracker.previous = workedExample().previous;
+        feed(workedExample().samples());
     }
 };
 

@@ -74,6 +74,24 @@ TEST(StartUp, WaveFileIsOpenedQuoted) {
     EXPECT_TRUE(contains(p.host.log, "MCI " + hex(p.app.panel) + " open \"C:\\Windows\\Media\\The Chord.wav\" alias wa"));
 }
 
+TEST(StartUp, WaveFileIsQuotedOnlyWhenNotQuotedAlready) {
+    struct Case { const char* stored; const char* opened; };
+    const Case cases[] = {
+        {"C:\\ding.wav", "open \"C:\\ding.wav\" alias wa"},
+        {"\"C:\\My Sounds\\ding.wav\"", "open \"C:\\My Sounds\\ding.wav\" alias wa"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Program p;
+        p.host.setRegistryText("Software\\ORBITON\\ORBITON", "wave", c.stored);
+        ASSERT_TRUE(p.start());
+        std::vector<std::string> mci;
+        for (const std::string& line : p.host.log)
+            if (line.rfind("MCI ", 0) == 0) mci.push_back(line);
+        EXPECT_EQ(mci, std::vector<std::string>{"MCI " + hex(p.app.panel) + " " + c.opened});
+    }
+}
+
 TEST(StartUp, ScreenCentreTruncates) {
     Program p;
     p.host.systemMetrics[SM_CXSCREEN_] = 1023;
@@ -87,7 +105,7 @@ TEST(StartUp, PreviousInstanceSkipsClassRegistration) {
     // A previous instance means the class exists already; the fake only knows
     // registered classes, so no window is created either.
     ASSERT_TRUE(startUp(p.app, Hinstance{0x400000}, Hinstance{0x300000}, 1));
-    for (const std::string& line : p.host.log) EXPECT_NE(line.rfind("RegisterClass", 0), 0u);
+    for (const std::string& line : p.host.log) EXPECT_NE(line.rfind("RegisterClass", 0), 0u) << line;
 }
 
 TEST(Tick, ReturnsZeroOnlyWhenTheCursorMoved) {
@@ -122,9 +140,8 @@ TEST(Tick, CircleRunsTheAssignedAction) {
     p.host.setRegistryText("Software\\ORBITON\\D0R", "D0", "1,notepad.exe");
     ASSERT_TRUE(p.start());
     p.host.take();
-    p.app.tracker.previous = {104, 150};
-    for (Point s : {Point{100, 149}, {70, 140}, {52, 115}, {50, 100}, {51, 96}, {70, 60}, {96, 50},
-                    {100, 50}, {104, 51}, {130, 60}, {148, 85}, {150, 100}, {149, 104}}) {
+    p.app.tracker.previous = testing::workedExample().previous;
+    for (Point s : testing::workedExample().samples()) {
         p.host.cursor = s;
         p.tick();
     }
@@ -139,7 +156,7 @@ TEST(Tick, ReloadKeepsTheTimerButDerivesTheTimeoutAnew) {
     p.app.store.load();
     EXPECT_EQ(p.app.model.settings.timeoutTicks, 10);
     EXPECT_EQ(p.app.tickPeriodMs, 50u);
-    for (const std::string& line : p.host.take()) EXPECT_EQ(line.find("SetTimer"), std::string::npos);
+    for (const std::string& line : p.host.take()) EXPECT_EQ(line.find("SetTimer"), std::string::npos) << line;
 }
 
 struct ScreenSaver : Program {

@@ -8,44 +8,95 @@ namespace {
 
 using testing::circlePath;
 using testing::Desk;
+using testing::ExampleStep;
+using testing::setSlot;
+using testing::workedExample;
 
 struct Tracker : Desk {
     Tracker() { accept = false; }
 };
 
-const std::vector<Point> kExample = {
-    {100, 149}, {70, 140}, {52, 115}, {50, 100}, {51, 96}, {70, 60}, {96, 50}, {100, 50},
-    {104, 51}, {130, 60}, {148, 85}, {150, 100}, {149, 104},
-};
+const std::vector<Point> kExample = workedExample().samples();
+
+void expectCorners(const Point (&actual)[4], const Point (&expected)[4]) {
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(actual[i], expected[i]) << "corner " << i;
+}
 
 TEST(CircleTracker, WorkedExampleStateByState) {
     Tracker t;
-    t.tracker.previous = {104, 150};
-    const int32_t states[] = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 0};
-    const int32_t idle[] = {0, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 9, 9};
-    for (size_t i = 0; i < kExample.size(); ++i) {
-        t.feed({kExample[i]});
-        EXPECT_EQ(t.tracker.state, states[i]) << "sample " << i;
-        EXPECT_EQ(t.tracker.idleTicks, idle[i]) << "sample " << i;
+    t.tracker.previous = workedExample().previous;
+    for (const ExampleStep& step : workedExample().steps) {
+        SCOPED_TRACE("sample " + ::testing::PrintToString(step.sample));
+        t.feed({step.sample});
+        EXPECT_EQ(t.tracker.state, step.state);
+        EXPECT_EQ(t.tracker.idleTicks, step.idleTicks);
     }
     ASSERT_EQ(t.events.size(), 1u);
     const GestureEvent& e = t.events[0];
     EXPECT_EQ(e.rotation, Clockwise);
     EXPECT_EQ(e.button, ButtonNone);
-    const Point corners[] = {{100, 149}, {51, 96}, {104, 51}, {149, 104}};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(e.corners[i], corners[i]) << "corner " << i;
+    expectCorners(e.corners, workedExample().corners);
     EXPECT_EQ(t.tracker.previous, (Point{149, 104}));
 }
 
 TEST(CircleTracker, WorkedExampleWithOneTurnContinues) {
     Tracker t;
     t.model.gestures[0].turnLevel = 2;
-    t.tracker.previous = {104, 150};
-    t.feed(kExample);
+    t.drawWorkedExample();
     EXPECT_TRUE(t.events.empty());
     EXPECT_EQ(t.tracker.state, 4);
     EXPECT_EQ(t.tracker.idleTicks, 0);
     EXPECT_EQ(t.tracker.corners[3], (Point{149, 104}));
+}
+
+// The worked example drawn on for a second turn, larger than the first, so
+// that each corner of the second turn differs from the first turn's.
+const ExampleStep kSecondTurn[] = {
+    {{130, 140}, 4, 1},
+    {{100, 150}, 4, 2},
+    {{70, 149}, 5, 0},   // up-left: one turn, no corner; the count starts again
+    {{40, 120}, 5, 1},
+    {{30, 80}, 5, 2},
+    {{31, 70}, 6, 2},    // up-right: corner 1 again
+    {{80, 30}, 6, 3},
+    {{120, 25}, 6, 4},
+    {{125, 26}, 7, 4},   // down-right: corner 2 again
+    {{170, 60}, 7, 5},
+    {{180, 110}, 7, 6},
+    {{178, 120}, 8, 6},  // down-left: corner 3 again
+    {{140, 160}, 8, 7},
+    {{100, 170}, 8, 8},
+    {{96, 168}, 0, 8},   // up-left: two turns, complete
+};
+
+TEST(CircleTracker, SecondTurnRecordsItsOwnCorners) {
+    Tracker t;
+    t.model.gestures[0].turnLevel = 3;
+    t.drawWorkedExample();
+    ASSERT_EQ(t.tracker.state, 4);
+    for (const ExampleStep& step : kSecondTurn) {
+        SCOPED_TRACE("sample " + ::testing::PrintToString(step.sample));
+        t.feed({step.sample});
+        EXPECT_EQ(t.tracker.state, step.state);
+        EXPECT_EQ(t.tracker.idleTicks, step.idleTicks);
+    }
+    ASSERT_EQ(t.events.size(), 1u);
+    EXPECT_EQ(t.events[0].rotation, Clockwise);
+    const Point corners[] = {{100, 149}, {31, 70}, {125, 26}, {178, 120}};
+    expectCorners(t.events[0].corners, corners);
+}
+
+TEST(CircleTracker, OneTurnCompletesWithTheThreeQuarterCorners) {
+    // The one-turn step records no corner: corner 3 stays the three-quarter point.
+    Tracker t;
+    t.model.gestures[0].turnLevel = 2;
+    t.drawWorkedExample();
+    t.feed({kSecondTurn[0].sample, kSecondTurn[1].sample});
+    EXPECT_TRUE(t.events.empty());
+    t.feed({kSecondTurn[2].sample});
+    ASSERT_EQ(t.events.size(), 1u);
+    expectCorners(t.events[0].corners, workedExample().corners);
+    EXPECT_EQ(t.tracker.state, 0);
 }
 
 // Feeding a regular circle: where does each turn level complete?
@@ -55,6 +106,7 @@ TEST(CircleTracker, TurnLevelsCompleteAtTheirExtremePoint) {
     // is passed at sample 8, top 16, right 24, bottom 32.
     const Case cases[] = {{1, 25}, {2, 33}, {3, 65}, {0, 65}, {7, 65}};
     for (const Case& c : cases) {
+        SCOPED_TRACE("turnLevel " + std::to_string(c.turnLevel));
         Tracker t;
         t.model.gestures[0].turnLevel = c.turnLevel;
         t.model.settings.timeoutTicks = 100;
@@ -65,7 +117,7 @@ TEST(CircleTracker, TurnLevelsCompleteAtTheirExtremePoint) {
             t.feed({path[i]});
             if (!t.events.empty()) completedAt = static_cast<int>(i) + 1;
         }
-        EXPECT_EQ(completedAt, c.completesAtSample) << "turnLevel " << c.turnLevel;
+        EXPECT_EQ(completedAt, c.completesAtSample);
         ASSERT_EQ(t.events.size(), 1u);
         EXPECT_EQ(t.events[0].rotation, Clockwise);
     }
@@ -75,13 +127,14 @@ TEST(CircleTracker, CounterClockwiseCirclesOnBothArcs) {
     // Counter-clockwise from the bottom moves up-right (chain -9); from the
     // top it moves down-left (chain -19).
     for (double startDeg : {90.0, 270.0}) {
+        SCOPED_TRACE(startDeg == 90.0 ? "from the bottom" : "from the top");
         Tracker t;
         t.model.settings.timeoutTicks = 100;  // 32 samples a turn are slow
         const Point centre{300, 300};
         const std::vector<Point> path = circlePath(centre, 100, false, 1, 32, startDeg);
         t.tracker.previous = startDeg == 90.0 ? Point{300, 400} : Point{300, 200};
         t.feed(path);
-        ASSERT_EQ(t.events.size(), 1u) << startDeg;
+        ASSERT_EQ(t.events.size(), 1u);
         EXPECT_EQ(t.events[0].rotation, CounterClockwise);
     }
 }
@@ -102,6 +155,7 @@ TEST(CircleTracker, WrongArcStartIsPickedUpAtTheNextArc) {
 
 TEST(CircleTracker, FirstMotionsThatStartNothing) {
     for (Point p : {Point{110, 100}, Point{90, 100}, Point{100, 110}, Point{100, 90}}) {
+        SCOPED_TRACE("from (100, 100) to " + ::testing::PrintToString(p));
         Tracker t;
         t.tracker.previous = {100, 100};
         t.feed({p});
@@ -121,19 +175,20 @@ TEST(CircleTracker, GuardAndStillness) {
         {{0, 0}, 0, 0},    // no motion
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("motion " + ::testing::PrintToString(c.motion));
         Tracker t;
         t.tracker.previous = {200, 200};
         t.feed({{195, 195}});
         ASSERT_EQ(t.tracker.state, 1);
         t.feed({{195 + c.motion.x, 195 + c.motion.y}});
-        EXPECT_EQ(t.tracker.state, c.stateAfter) << c.motion.x << "," << c.motion.y;
-        EXPECT_EQ(t.tracker.idleTicks, c.idleAfter) << c.motion.x << "," << c.motion.y;
+        EXPECT_EQ(t.tracker.state, c.stateAfter);
+        EXPECT_EQ(t.tracker.idleTicks, c.idleAfter);
     }
 }
 
 TEST(CircleTracker, StillTickKeepsEverythingButTheState) {
     Tracker t;
-    t.tracker.previous = {104, 150};
+    t.tracker.previous = workedExample().previous;
     t.feed({{100, 149}, {70, 140}, {50, 100}, {51, 96}});
     ASSERT_EQ(t.tracker.state, 2);
     t.host.keyStates[VK_LBUTTON_] = -128;
@@ -196,21 +251,22 @@ TEST(CircleTracker, ButtonSampling) {
         {"low bit only is not down", 1, 1, 1, 1, ButtonNone},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Tracker t;
-        t.tracker.previous = {104, 150};
+        t.tracker.previous = workedExample().previous;
         t.feed({{100, 149}});  // the start tick samples no button
         t.host.keyStates[VK_RBUTTON_] = c.queuedRight;
         t.host.keyStates[VK_LBUTTON_] = c.queuedLeft;
         t.host.asyncKeyStates[VK_RBUTTON_] = c.asyncRight;
         t.host.asyncKeyStates[VK_LBUTTON_] = c.asyncLeft;
         t.feed({{70, 140}});
-        EXPECT_EQ(t.tracker.button, c.expected) << c.name;
+        EXPECT_EQ(t.tracker.button, c.expected);
     }
 }
 
 TEST(CircleTracker, ButtonHeldOnlyEarlyStillCountsAndStartTickIsNotSampled) {
     Tracker t;
-    t.tracker.previous = {104, 150};
+    t.tracker.previous = workedExample().previous;
     t.host.keyStates[VK_RBUTTON_] = -1;  // down on the start tick: not seen
     t.feed({kExample[0]});
     EXPECT_EQ(t.tracker.button, ButtonNone);
@@ -221,13 +277,29 @@ TEST(CircleTracker, ButtonHeldOnlyEarlyStillCountsAndStartTickIsNotSampled) {
     EXPECT_EQ(t.events[0].button, ButtonRight);
 }
 
+TEST(CircleTracker, NewChainForgetsThePreviousCirclesButton) {
+    // A right-button circle, then the same circle drawn again with no button:
+    // the second runs the plain gesture's action, not the right button's.
+    Desk d;
+    setSlot(d.model.gestures[gestureKindOf(ButtonNone, Clockwise)].slots[0], 1, "plain.exe");
+    setSlot(d.model.gestures[gestureKindOf(ButtonRight, Clockwise)].slots[0], 1, "right.exe");
+    d.host.keyStates[VK_RBUTTON_] = -1;
+    d.drawWorkedExample();
+    d.host.keyStates[VK_RBUTTON_] = 0;
+    d.drawWorkedExample();
+    ASSERT_EQ(d.events.size(), 2u);
+    EXPECT_EQ(d.events[0].button, ButtonRight);
+    EXPECT_EQ(d.events[1].button, ButtonNone);
+    EXPECT_EQ(d.host.take(), (std::vector<std::string>{"WinExec SW_SHOWNORMAL right.exe", "WinExec SW_SHOWNORMAL plain.exe"}));
+}
+
 TEST(CircleTracker, ButtonOfTheTurnTickDecidesTheTurnLevel) {
     // "D0R" needs one turn, "D2R" three quarters: pressing the left button on
     // the three-quarter tick completes there as a left-button circle.
     Tracker t;
     t.model.gestures[0].turnLevel = 2;
     t.model.gestures[4].turnLevel = 1;
-    t.tracker.previous = {104, 150};
+    t.tracker.previous = workedExample().previous;
     for (size_t i = 0; i + 1 < kExample.size(); ++i) t.feed({kExample[i]});
     t.host.asyncKeyStates[VK_LBUTTON_] = -1;
     t.feed({kExample.back()});
@@ -236,13 +308,29 @@ TEST(CircleTracker, ButtonOfTheTurnTickDecidesTheTurnLevel) {
 }
 
 TEST(CircleTracker, CirclingOnCompletesAgain) {
-    Tracker t;
-    t.model.settings.timeoutTicks = 100;
-    t.tracker.previous = {300, 400};
-    t.feed(circlePath({300, 300}, 100, true, 4));
-    // A completion every turn, at most one wrong-rotation start in between.
-    EXPECT_GE(t.events.size(), 3u);
-    for (const GestureEvent& e : t.events) EXPECT_EQ(e.rotation, Clockwise);
+    // Four turns of 32 samples from the bottom, three quarters each. The
+    // first completes on sample 25, just past the rightmost point; the next
+    // tick moves down-left and starts the counter-clockwise chain -19, whose
+    // guard fails at the bottom; the tick after starts chain 1, which
+    // completes one turn after the first: every 32 samples. Each chain counts
+    // its ticks without progress from its own start (21 up to three quarters),
+    // so a timeout of 40, less than two chains' worth, ends none of them.
+    for (int32_t timeoutTicks : {100, 40}) {
+        SCOPED_TRACE("timeoutTicks " + std::to_string(timeoutTicks));
+        Tracker t;
+        t.model.settings.timeoutTicks = timeoutTicks;
+        t.tracker.previous = {300, 400};
+        const std::vector<Point> path = circlePath({300, 300}, 100, true, 4);
+        std::vector<int> completedAt;
+        for (size_t i = 0; i < path.size(); ++i) {
+            const size_t before = t.events.size();
+            t.feed({path[i]});
+            if (t.events.size() != before) completedAt.push_back(static_cast<int>(i) + 1);
+        }
+        EXPECT_EQ(completedAt, (std::vector<int>{25, 57, 89, 121}));
+        for (size_t i = 0; i < t.events.size(); ++i)
+            EXPECT_EQ(t.events[i].rotation, Clockwise) << "completion " << i;
+    }
 }
 
 TEST(CircleTracker, FirstSampleAfterStartUpUsuallyStartsChain11) {
@@ -271,7 +359,7 @@ TEST(CircleTracker, IdleBeforeHandOverAndNestedSampleIsKept) {
     sink.tracker = &d.tracker;
     sink.host = &d.host;
     sink.model = &d.model;
-    d.tracker.previous = {104, 150};
+    d.tracker.previous = workedExample().previous;
     for (const Point& p : kExample) d.tracker.onSample(p, d.host, d.model, sink);
     EXPECT_EQ(sink.calls, 1);
     EXPECT_EQ(d.tracker.previous, (Point{7, 7}));

@@ -29,9 +29,10 @@ struct Store {
 void expectDefaultGesture(const GestureConfig& g) {
     EXPECT_FALSE(g.split);
     EXPECT_EQ(g.turnLevel, 1);
-    for (const ActionSlot& slot : g.slots) {
-        EXPECT_EQ(slot.code, 0);
-        EXPECT_STREQ(slot.param, "");
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        SCOPED_TRACE("zone " + std::to_string(zone));
+        EXPECT_EQ(g.slots[zone].code, 0);
+        EXPECT_STREQ(g.slots[zone].param, "");
     }
 }
 
@@ -39,7 +40,8 @@ TEST(ConfigModel, KindNamesAndIndex) {
     const char* names[] = {"D0R", "D0L", "D1R", "D1L", "D2R", "D2L"};
     for (int button = 0; button < 3; ++button)
         for (int rotation = 0; rotation < 2; ++rotation)
-            EXPECT_STREQ(gestureKindName(gestureKindOf(button, rotation)), names[button * 2 + rotation]);
+            EXPECT_STREQ(gestureKindName(gestureKindOf(button, rotation)), names[button * 2 + rotation])
+                << "button " << button << ", rotation " << rotation;
     EXPECT_STREQ(gestureKindName(6), "");
     EXPECT_STREQ(gestureKindName(-1), "");
 }
@@ -53,7 +55,10 @@ TEST(ConfigModel, DefaultsRecogniseButRunNothing) {
     EXPECT_FALSE(m.settings.beep);
     EXPECT_FALSE(m.settings.confirm);
     EXPECT_STREQ(m.settings.waveFile, "");
-    for (const GestureConfig& g : m.gestures) expectDefaultGesture(g);
+    for (GestureKind kind = 0; kind < kGestureKindCount; ++kind) {
+        SCOPED_TRACE(gestureKindName(kind));
+        expectDefaultGesture(m.gestures[kind]);
+    }
 }
 
 TEST(ConfigModel, TimeoutTicksDerivation) {
@@ -146,6 +151,7 @@ TEST(SettingsStore, FreshInstallationWritesExactlyThePresets) {
     EXPECT_FALSE(s.confirm);
     EXPECT_STREQ(s.waveFile, "");
     for (int kind = 0; kind < kGestureKindCount; ++kind) {
+        SCOPED_TRACE(gestureKindName(kind));
         EXPECT_EQ(model.gestures[kind].turnLevel, 1);
         EXPECT_EQ(model.gestures[kind].split, kind == 2);
     }
@@ -176,6 +182,7 @@ TEST(SettingsStore, SecondStartWritesNothingAndKeepsChanges) {
 
 TEST(SettingsStore, ZeroOrGarbledInisetRewritesPresetsButKeepsTheRest) {
     for (const char* iniset : {"0", "x"}) {
+        SCOPED_TRACE(std::string("iniset ") + iniset);
         FakeHost host;
         host.setRegistryText(kGeneral, "iniset", iniset);
         host.setRegistryText(kGeneral, "MinRadius", "44");
@@ -185,7 +192,7 @@ TEST(SettingsStore, ZeroOrGarbledInisetRewritesPresetsButKeepsTheRest) {
         SettingsStore store(host, model);
         store.load();
         EXPECT_EQ(host.registryText(kGeneral, "iniset"), "1");
-        EXPECT_EQ(model.gestures[1].slots[0].code, 20) << iniset;
+        EXPECT_EQ(model.gestures[1].slots[0].code, 20);
         EXPECT_EQ(model.gestures[1].turnLevel, 3);
         EXPECT_EQ(model.settings.minRadius, 44);
     }
@@ -238,12 +245,13 @@ TEST(SettingsStore, SwitchesAreTrueOnlyForExactTrue) {
     const Case cases[] = {{"True", true}, {"true", false}, {"True ", false}, {"TRUE", false},
                           {"False", false}, {"", false}, {"1", false}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
         Store s;
         s.host.setRegistryText(kGeneral, "beep", c.text);
         s.host.setRegistryText("Software\\ORBITON\\D1L", "D4Flag", c.text);
         s.store.load();
-        EXPECT_EQ(s.model.settings.beep, c.value) << c.text;
-        EXPECT_EQ(s.model.gestures[3].split, c.value) << c.text;
+        EXPECT_EQ(s.model.settings.beep, c.value);
+        EXPECT_EQ(s.model.gestures[3].split, c.value);
         EXPECT_FALSE(s.model.settings.confirm);  // a missing "kakunin" whatever "beep" holds
     }
 }
@@ -283,12 +291,47 @@ TEST(SettingsStore, ValuesOfAnyTypeAreReadAsText) {
     // Binary data without a NUL ends at the end of the data; a NUL ends it earlier.
     s.host.setRegistryRaw(kGeneral, "MinRadius", 3, "45");
     s.host.setRegistryRaw("Software\\ORBITON\\D0R", "D0", 3, std::string("1,ab\0cd", 7));
-    // Binary data filling the whole buffer keeps its terminator.
+    // Binary data filling the whole buffer leaves no room for a terminator: it does not fit.
     s.host.setRegistryRaw(kGeneral, "wave", 3, std::string(144, 'w'));
     s.store.load();
     EXPECT_EQ(s.model.settings.minRadius, 45);
     EXPECT_STREQ(s.model.gestures[0].slots[0].param, "ab");
-    EXPECT_EQ(std::strlen(s.model.settings.waveFile), 143u);
+    EXPECT_STREQ(s.model.settings.waveFile, "");
+}
+
+// Data without a NUL is a text as long as the data; one as long as the
+// reader's buffer does not fit and takes the default, like any longer text.
+TEST(SettingsStore, BinaryDataFillingTheBufferCountsAsMissing) {
+    struct Case {
+        const char* name;
+        std::string key, value, data;
+        std::string wave;
+        int32_t timeoutTicks;
+        ActionCode code;
+        std::string param;
+    };
+    const std::string d0r = "Software\\ORBITON\\D0R";
+    const Case cases[] = {
+        {"wave of 144 bytes", kGeneral, "wave", std::string(144, 'w'), "", 20, 0, ""},
+        // Cut to 143 bytes it would end in the lead byte of "漢".
+        {"wave of 144 bytes ending in a double-byte character", kGeneral, "wave",
+         std::string(142, 'w') + "漢", "", 20, 0, ""},
+        {"wave of 143 bytes fits", kGeneral, "wave", std::string(143, 'w'), std::string(143, 'w'), 20, 0, ""},
+        {"timeout of 200 bytes", kGeneral, "timeout", "1500" + std::string(196, ' '), "", 20, 0, ""},
+        {"timeout of 199 bytes fits", kGeneral, "timeout", "1500" + std::string(195, ' '), "", 30, 0, ""},
+        {"slot of 200 bytes", d0r, "D0", "1," + std::string(198, 'p'), "", 20, 0, ""},
+        {"slot of 199 bytes fits", d0r, "D0", "1," + std::string(197, 'p'), "", 20, 1, std::string(kMaxTextBytes, 'p')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store s;
+        s.host.setRegistryRaw(c.key, c.value, 3, c.data);  // REG_BINARY
+        s.store.load();
+        EXPECT_EQ(s.model.settings.waveFile, c.wave);
+        EXPECT_EQ(s.model.settings.timeoutTicks, c.timeoutTicks);
+        EXPECT_EQ(s.model.gestures[0].slots[0].code, c.code);
+        EXPECT_EQ(s.model.gestures[0].slots[0].param, c.param);
+    }
 }
 
 TEST(SettingsStore, ReloadReplacesEveryField) {
