@@ -139,7 +139,9 @@ if ! command -v debootstrap >/dev/null 2>&1; then
     die "could not install debootstrap"
 fi
 
-work=$(mktemp -d "${TMPDIR:-/var/tmp}/orbiton-bare.XXXXXX") && work=$(realpath "$work") || die "no temporary directory"
+work=$(mktemp -d "${TMPDIR:-/var/tmp}/orbiton-bare.XXXXXX") || die "no temporary directory"
+# Canonical, since processes are matched against it by their /proc root link.
+work=$(realpath "$work") || die "no temporary directory"
 root=$work/root
 mkdir "$root" || die "cannot make $root"
 
@@ -157,8 +159,8 @@ else
   }
   rm -f "$root"/var/cache/apt/archives/*.deb
   mkdir -p "$(dirname "$tarball")" || die "cannot make $(dirname "$tarball")"
-  tar -czf "$tarball.part" -C "$root" --numeric-owner . && mv "$tarball.part" "$tarball" ||
-    die "writing $tarball failed"
+  tar -czf "$tarball.part" -C "$root" --numeric-owner . || die "writing $tarball failed"
+  mv "$tarball.part" "$tarball" || die "writing $tarball failed"
 fi
 say "root ready after $((SECONDS - started)) s"
 
@@ -166,8 +168,8 @@ rm -f "$root/etc/resolv.conf"
 cp -L /etc/resolv.conf "$root/etc/resolv.conf" || die "cannot copy /etc/resolv.conf"
 
 checkout=/root/orbiton
-git clone -q "$src" "$root$checkout" && git -C "$root$checkout" checkout -q --detach "$head" ||
-  die "cloning $src failed"
+git clone -q "$src" "$root$checkout" || die "cloning $src failed"
+git -C "$root$checkout" checkout -q --detach "$head" || die "checking out $head failed"
 say "cloned $src at $head into $checkout"
 [[ -z $(git -C "$src" status --porcelain --untracked-files=no) ]] ||
   say "note: uncommitted changes in $src are not part of the clone"
@@ -177,7 +179,8 @@ say "cloned $src at $head into $checkout"
 mount_in() {
   local target=$root$1
   shift
-  mkdir -p "$target" && mount "$@" "$target" || die "mounting $target failed"
+  mkdir -p "$target" || die "cannot make $target"
+  mount "$@" "$target" || die "mounting $target failed"
   mounts+=("$target")
 }
 mount_in /proc -t proc proc
