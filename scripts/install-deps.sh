@@ -4,13 +4,20 @@
 # xdotool, and the native tool chain for unit tests and benchmarks.
 # Safe to run again: when every package is already installed it touches
 # nothing and returns at once.
+#
+# Every program that the scripts, CMake and the tests run comes from this
+# list, or from the packages that every Debian system has (coreutils, tar,
+# grep, sed, mawk, findutils, diffutils, libc-bin for iconv and localedef,
+# apt, dpkg). scripts/check-bare-machine.sh proves it on a minimal root.
 set -euo pipefail
 
 packages=(
-  g++-mingw-w64-i686 g++-mingw-w64-x86-64
-  wine wine32:i386 wine64
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64          # orbiton.exe, probe, marker
+  wine wine32:i386 wine64                          # running them
   xvfb xdotool imagemagick fonts-ipafont-gothic fonts-wine locales
-  cmake g++ googletest libgtest-dev libbenchmark-dev valgrind
+  cmake make g++ googletest libgtest-dev libbenchmark-dev valgrind
+  python3                                          # tools/make_art.py
+  shellcheck                                       # scripts/test.sh checks every script
 )
 
 say() { printf 'install-deps: %s\n' "$*"; }

@@ -6,19 +6,23 @@
 # closed. Without one, a short demonstration runs on a virtual display: a
 # clockwise circle is drawn, the action of that gesture runs (on a fresh
 # installation: Wine's notepad opens), and a screenshot is saved.
+
+# No -e: each step that can fail says so and exits, and the demonstration
+# goes on when an optional step (a screenshot, notepad) does not work out.
 set -uo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
+root=$(cd "$(dirname "$0")/.." && pwd) || exit 1
+cd "$root" || exit 1
 say() { printf '== %s\n' "$*"; }
 
 say "installing what is missing (Debian packages)"
 bash scripts/install-deps.sh || exit 1
 
-say "building orbiton.exe (preset win32)"
+say "building orbiton.exe and the test helpers (preset win32)"
 cmake --preset win32 >/dev/null || exit 1
 cmake --build --preset win32 -j "$(nproc 2>/dev/null || echo 2)" >/dev/null || exit 1
 exe=$root/build/win32/orbiton.exe
 
+# shellcheck source=scripts/wine-env.sh
 source "$root/scripts/wine-env.sh"
 data=${XDG_DATA_HOME:-$HOME/.local/share}/orbiton
 prefix=$data/prefix
@@ -41,10 +45,12 @@ if [[ -n ${DISPLAY:-} ]] && xdotool getmouselocation >/dev/null 2>&1; then
 fi
 
 say "no display: running a short demonstration on a virtual display"
-# The probe finds windows for the demonstration; it is built like the tests build it.
+# The demonstration drives the program with the end-to-end helpers: the
+# probe (built above by the win32 preset) finds its windows.
+# shellcheck source=tests/e2e/lib.sh
 source "$root/tests/e2e/lib.sh"
-e2e_build || exit 1
-mkdir -p "$prefix/drive_c/e2e" && cp "$E2E_BUILD/probe.exe" "$prefix/drive_c/e2e/" || exit 1
+mkdir -p "$prefix/drive_c/e2e" || exit 1
+cp "$E2E_TOOLS/probe.exe" "$prefix/drive_c/e2e/" || exit 1
 orbiton_start_xvfb || exit 1
 demo_cleanup() { orbiton_stop_wine "$prefix"; orbiton_stop_xvfb; }
 trap demo_cleanup EXIT

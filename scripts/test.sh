@@ -1,53 +1,120 @@
 #!/usr/bin/env bash
-# Builds every preset and runs every test: the native unit tests, then the
-# real orbiton.exe end to end under Wine. Installs what is missing first.
+# Builds every preset and runs every test: the native unit tests, the same
+# tests under AddressSanitizer and UBSan, shellcheck over every script, then
+# the real orbiton.exe end to end under Wine. Installs what is missing first.
 #
 #   scripts/test.sh            everything
-#   scripts/test.sh --native   the native unit tests only
+#   scripts/test.sh --native   the native unit tests only (plain and sanitized)
+#
+# ORBITON_JOBS sets the number of parallel build jobs (default: one per
+# processor). Ends with one line "N passed, N failed" over every check, and
+# exits non-zero when anything failed or nothing ran.
+
+# No -e: every group of tests runs and is counted, also after another one
+# has failed; the summary line and the exit code say how it went.
 set -uo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
-jobs=$(nproc 2>/dev/null || echo 2)
+root=$(cd "$(dirname "$0")/.." && pwd) || exit 1
+cd "$root" || exit 1
+jobs=${ORBITON_JOBS:-$(nproc 2>/dev/null || echo 2)}
 say() { printf '\n== %s\n' "$*"; }
 
 native_only=0
 [[ ${1:-} == --native ]] && native_only=1
 
-say "installing what is missing (Debian packages)"
-bash scripts/install-deps.sh || exit 1
+passed=0 failed=0
+results=() times=()
+# result WHAT PASSED FAILED: adds a group's counts to the summary.
+result() {
+  results+=("$1: $2 passed, $3 failed")
+  passed=$((passed + $2)) failed=$((failed + $3))
+}
+# timed WHAT COMMAND...: runs the command and notes its wall time.
+timed() {
+  local what=$1 start=$SECONDS rc
+  shift
+  "$@"
+  rc=$?
+  times+=("$what $((SECONDS - start)) s")
+  return "$rc"
+}
+summary() {
+  say "summary"
+  local line all=
+  for line in "${results[@]}"; do echo "$line"; done
+  for line in "${times[@]}"; do all+=${all:+, }$line; done
+  echo "wall times: $all (whole run $SECONDS s)"
+  echo "$passed passed, $failed failed"
+}
 
-presets=(native)
-((native_only)) || presets+=(win32 win64)
-for p in "${presets[@]}"; do
-  say "configuring and building preset $p"
-  cmake --preset "$p" >/dev/null || exit 1
-  cmake --build --preset "$p" -j "$jobs" || exit 1
-done
-
-say "native unit tests"
-log=$(mktemp)
+log=$(mktemp) || exit 1
 trap 'rm -f "$log"' EXIT
-ctest --preset native -j "$jobs" >"$log" 2>&1
-unit=$?
-grep -vE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' "$log"
-# "100% tests passed, 0 tests failed out of 72"
-unit_total=$(sed -nE 's/.*tests failed out of ([0-9]+).*/\1/p' "$log" | tail -n 1)
-unit_failed=$(sed -nE 's/.* ([0-9]+) tests failed out of.*/\1/p' "$log" | tail -n 1)
-unit_total=${unit_total:-0} unit_failed=${unit_failed:-0}
 
-e2e=0 e2e_passed=0 e2e_failed=0
-if ((!native_only)); then
-  say "end-to-end tests under Wine"
-  ORBITON_EXE="$root/build/win32/orbiton.exe" bash tests/e2e/run.sh 2>&1 | tee "$log"
-  e2e=${PIPESTATUS[0]}
-  read -r e2e_passed _ e2e_failed _ < <(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -n 1)
-  e2e_passed=${e2e_passed:-0} e2e_failed=${e2e_failed:-0}
-  ((e2e == 0 || e2e_failed > 0)) || e2e_failed=$((e2e_failed + 1))  # a broken scenario counts
+say "installing what is missing (Debian packages)"
+if ! timed install bash scripts/install-deps.sh; then
+  result "installation" 0 1
+  summary
+  exit 1
 fi
 
-say "summary"
-echo "native unit tests: $((unit_total - unit_failed)) passed, $unit_failed failed"
-((native_only)) || echo "end-to-end checks: $e2e_passed passed, $e2e_failed failed"
-((unit == 0 && unit_total > 0)) || ((unit_failed > 0)) || unit_failed=1
-echo "$((unit_total - unit_failed + e2e_passed)) passed, $((unit_failed + e2e_failed)) failed"
-((unit == 0 && e2e == 0))
+presets=(native native-asan)
+((native_only)) || presets+=(win32 win64)
+declare -A built
+build() {
+  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"
+}
+for p in "${presets[@]}"; do
+  say "configuring and building preset $p"
+  if timed "build $p" build "$p"; then
+    built[$p]=1
+  else
+    built[$p]=0
+    result "build of preset $p" 0 1
+  fi
+done
+
+# unit_tests PRESET WHAT: runs the preset's ctest and counts its tests.
+unit_tests() {
+  local preset=$1 what=$2 rc total failures
+  ((built[$preset])) || return 1
+  say "$what"
+  timed "$preset tests" ctest --preset "$preset" -j "$jobs" >"$log" 2>&1
+  rc=$?
+  grep -vE '^ *([0-9]+/[0-9]+ Test +#[0-9]+: .* Passed|Start +[0-9]+: )' "$log"
+  # "100% tests passed, 0 tests failed out of 72"
+  total=$(sed -nE 's/.*tests failed out of ([0-9]+).*/\1/p' "$log" | tail -n 1)
+  failures=$(sed -nE 's/.* ([0-9]+) tests failed out of.*/\1/p' "$log" | tail -n 1)
+  total=${total:-0} failures=${failures:-0}
+  # No test found, or ctest failing without naming a test, is a failure too.
+  ((rc == 0 && total > 0)) || ((failures > 0)) || failures=1
+  result "$what" "$((total - failures))" "$failures"
+}
+unit_tests native "native unit tests"
+unit_tests native-asan "unit tests under ASan and UBSan"
+
+if ((!native_only)); then
+  say "shellcheck over every script"
+  # Every shell script of the project: *.sh, and the CI entry.
+  mapfile -t scripts < <(find . -path ./build -prune -o -path ./.git -prune -o \
+    -type f \( -name '*.sh' -o -path ./.ci/run \) -print | sort)
+  if timed shellcheck shellcheck "${scripts[@]}"; then
+    echo "shellcheck: ${#scripts[@]} scripts clean"
+    result "shellcheck of ${#scripts[@]} scripts" 1 0
+  else
+    result "shellcheck of ${#scripts[@]} scripts" 0 1
+  fi
+
+  if ((built[win32])); then
+    say "end-to-end tests under Wine"
+    start=$SECONDS
+    ORBITON_EXE="$root/build/win32/orbiton.exe" bash tests/e2e/run.sh 2>&1 | tee "$log"
+    e2e=${PIPESTATUS[0]}
+    times+=("e2e $((SECONDS - start)) s")
+    read -r e2e_passed _ e2e_failed _ < <(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -n 1)
+    e2e_passed=${e2e_passed:-0} e2e_failed=${e2e_failed:-0}
+    ((e2e == 0 || e2e_failed > 0)) || e2e_failed=$((e2e_failed + 1)) # a broken scenario counts
+    result "end-to-end checks" "$e2e_passed" "$e2e_failed"
+  fi
+fi
+
+summary
+((failed == 0 && passed > 0))

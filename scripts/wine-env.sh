@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourceable helpers for running ORBITON under Wine in a private X server.
 #
 #   source scripts/wine-env.sh
@@ -86,6 +87,7 @@ orbiton_make_prefix() {
 # -noreset matters: by default the server resets whenever its last client
 # disconnects, which puts the pointer back in the middle of the screen as
 # soon as a lone xdotool call has moved it.
+# shellcheck disable=SC2120 # the display number is optional
 orbiton_start_xvfb() {
   local n=${1:-} numfile tries
   numfile=$(mktemp) || return 1

@@ -10,16 +10,23 @@ here and re-run it rather than touching the binary files by hand.
 
 Only the Python standard library is used.  The output is deterministic:
 running the script twice gives byte-identical files.
+
+The dot path and the buttons' centres and size come from the program's own
+header src/shell/panel_face.h, so the pictures and the panel that paints
+them cannot disagree; --check also fails when res/art is not what the
+script draws from it.
 """
 
 import argparse
 import os
+import re
 import struct
 import sys
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ART_DIR = os.path.join(ROOT, "res", "art")
+PANEL_FACE_H = os.path.join(ROOT, "src", "shell", "panel_face.h")
 
 # --------------------------------------------------------------------------
 # Palette: the standard 16-colour VGA set, in the usual order.
@@ -46,14 +53,48 @@ PALETTE = [
 BLACK, DKRED, DKGREEN, DKBLUE = 0, 1, 2, 4
 LTGREY, DKGREY, RED, GREEN, YELLOW, WHITE = 7, 8, 9, 10, 11, 15
 
-# The activity dot walks round these points (centre (162, 25), half-axes
-# 29 x 17).  The program restores light grey under point 0 whenever the
-# face is repainted, so the face must really be light grey there.
-DOT_PATH = [
-    (162, 8), (175, 10), (183, 13), (189, 19), (191, 25), (189, 31),
-    (183, 37), (175, 40), (162, 42), (149, 40), (142, 37), (135, 31),
-    (133, 25), (135, 19), (142, 13), (149, 10),
-]
+
+
+def read_panel_face(path=PANEL_FACE_H):
+    """The panel geometry from the C++ header: kDotPath (16 points),
+    kButtonCentres (3 points: Setup, Help, About) and kButtonDiameter.
+    Anything that does not parse stops the script with a message rather
+    than drawing from a guess."""
+    def fail(why):
+        sys.exit("make_art: %s: %s" % (os.path.relpath(path, ROOT), why))
+
+    try:
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+    except OSError as e:
+        fail("cannot read it (%s)" % e.strerror)
+    text = re.sub(r"//[^\n]*|/\*.*?\*/", " ", text, flags=re.S)
+
+    def points(name, count):
+        m = re.search(r"\bconstexpr\s+Point\s+%s\s*\[\s*(\d+)\s*\]\s*="
+                      r"\s*\{(.*?)\}\s*;" % name, text, re.S)
+        if not m:
+            fail("no 'constexpr Point %s[%d] = {{x, y}, ...};'" % (name, count))
+        pair = r"\{\s*(-?\d+)\s*,\s*(-?\d+)\s*\}"
+        body = m.group(2)
+        if re.sub(pair, "", body).strip(" \t\n,"):
+            fail("%s: only {x, y} pairs of integers are understood" % name)
+        pts = [(int(x), int(y)) for x, y in re.findall(pair, body)]
+        if int(m.group(1)) != count or len(pts) != count:
+            fail("%s: expected %d points, found [%s] with %d"
+                 % (name, count, m.group(1), len(pts)))
+        return pts
+
+    m = re.search(r"\bconstexpr\s+int\s+kButtonDiameter\s*=\s*(\d+)\s*;", text)
+    if not m:
+        fail("no 'constexpr int kButtonDiameter = N;'")
+    return points("kDotPath", 16), points("kButtonCentres", 3), int(m.group(1))
+
+
+# The activity dot walks round DOT_PATH.  The program restores light grey
+# under point 0 whenever the face is repainted, so the face must really be
+# light grey there.
+DOT_PATH, BUTTON_CENTRES, BUTTON_D = read_panel_face()
 
 
 def cross(x, y):
@@ -64,11 +105,10 @@ def cross(x, y):
 FACE_W, FACE_H = 200, 100
 BEVEL_L, BEVEL_T, BEVEL_R, BEVEL_B = 3, 3, 196, 96   # inclusive corners
 BEVEL_W = 3
-BUTTON_D = 48
 BUTTONS = [  # (label, centre on the face, file of the pressed picture)
-    ("SETUP", (48, 68), "setup_down.bmp"),
-    ("HELP", (100, 68), "help_down.bmp"),
-    ("ABOUT", (152, 68), "about_down.bmp"),
+    (label, centre, name) for (label, name), centre in zip(
+        [("SETUP", "setup_down.bmp"), ("HELP", "help_down.bmp"),
+         ("ABOUT", "about_down.bmp")], BUTTON_CENTRES)
 ]
 BUTTON_EDGE = 2        # width of the light / shadow rim of a button
 PRESS_SHIFT = (1, 2)   # how far a pressed label moves (right, down)
@@ -312,7 +352,7 @@ def disc_cover(x, y, cx, cy, r, ss=4):
 
 
 def draw_button(cv, ox, oy, label, lx, ly, pressed):
-    """A 48-pixel round button in the box with top-left (ox, oy).
+    """A round button of BUTTON_D pixels in the box with top-left (ox, oy).
 
     Raised: white rim at the upper left, dark grey at the lower right.
     Pressed: the other way round.  (lx, ly) is the label's top-left."""
@@ -549,6 +589,17 @@ def check():
         if not cond:
             problems.append(what)
 
+    print("res/art against what this script draws from %s"
+          % os.path.relpath(PANEL_FACE_H, ROOT))
+    files, _, _ = render()
+    for name, data in sorted(files.items()):
+        try:
+            with open(os.path.join(ART_DIR, name), "rb") as f:
+                same = f.read() == data
+        except OSError:
+            same = False
+        expect(same, "%s is up to date (else re-run tools/make_art.py)" % name)
+
     print("face.bmp")
     w, h, pal, px = read_bmp(os.path.join(ART_DIR, "face.bmp"))
     expect((w, h) == (200, 100), "size 200 x 100 (got %d x %d)" % (w, h))
@@ -632,6 +683,40 @@ def px_face(x, y):
 # --------------------------------------------------------------------------
 
 
+def render():
+    """Draws everything: the files of res/art by name, the previews, and
+    the face with every button pressed (palette indices)."""
+    files, previews = {}, {}
+
+    face = make_face()
+    files["face.bmp"] = bmp_bytes(face)
+    previews["face"] = face.rgb_rows()
+
+    half = BUTTON_D // 2
+    pressed_face = [row[:] for row in face.px]
+    for label, centre, name in BUTTONS:
+        cv = make_pressed(label, centre)
+        files[name] = bmp_bytes(cv)
+        previews[name[:-4]] = cv.rgb_rows()
+        ox, oy = centre[0] - half, centre[1] - half
+        for y in range(BUTTON_D):
+            pressed_face[oy + y][ox:ox + BUTTON_D] = cv.px[y]
+
+    for name, cols in (("active", (GREEN, RED)),
+                       ("paused", (DKGREEN, DKRED))):
+        cv, opaque = make_icon(*cols)
+        files[name + ".ico"] = ico_bytes(cv, opaque)
+        # previews show the transparent area as a check pattern
+        rows = cv.rgb_rows()
+        for y in range(ICON):
+            for x in range(ICON):
+                if (x, y) not in opaque:
+                    rows[y][x] = (230, 230, 230) if (x // 4 + y // 4) % 2 \
+                        else (255, 255, 255)
+        previews[name] = rows
+    return files, previews, pressed_face
+
+
 def main(argv):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--png", metavar="DIR",
@@ -645,34 +730,10 @@ def main(argv):
     if args.check:
         return check()
 
+    files, previews, pressed_face = render()
     os.makedirs(ART_DIR, exist_ok=True)
-    previews = {}
-
-    face = make_face()
-    write(os.path.join(ART_DIR, "face.bmp"), bmp_bytes(face))
-    previews["face"] = face.rgb_rows()
-
-    pressed_face = [row[:] for row in face.px]
-    for label, centre, name in BUTTONS:
-        cv = make_pressed(label, centre)
-        write(os.path.join(ART_DIR, name), bmp_bytes(cv))
-        previews[name[:-4]] = cv.rgb_rows()
-        ox, oy = centre[0] - 24, centre[1] - 24
-        for y in range(48):
-            pressed_face[oy + y][ox:ox + 48] = cv.px[y]
-
-    for name, cols in (("active", (GREEN, RED)),
-                       ("paused", (DKGREEN, DKRED))):
-        cv, opaque = make_icon(*cols)
-        write(os.path.join(ART_DIR, name + ".ico"), ico_bytes(cv, opaque))
-        # previews show the transparent area as a check pattern
-        rows = cv.rgb_rows()
-        for y in range(ICON):
-            for x in range(ICON):
-                if (x, y) not in opaque:
-                    rows[y][x] = (230, 230, 230) if (x // 4 + y // 4) % 2 \
-                        else (255, 255, 255)
-        previews[name] = rows
+    for name, data in sorted(files.items()):
+        write(os.path.join(ART_DIR, name), data)
 
     if args.png:
         os.makedirs(args.png, exist_ok=True)

@@ -17,7 +17,8 @@ size_t shiftJisPrefixLength(std::string_view text, size_t maxBytes) {
 
 void copyShiftJisCut(char* out, std::string_view text, size_t maxBytes) {
     const size_t n = shiftJisPrefixLength(text, maxBytes);
-    std::memcpy(out, text.data(), n);
+    // An empty view may have a null data(), which memcpy must never see.
+    if (n > 0) std::memcpy(out, text.data(), n);
     out[n] = '\0';
 }
 

@@ -8,7 +8,7 @@
 #
 # Each part restarts the program with its own slots; every circle is drawn
 # in the lower right, away from the windows, which open in the top left.
-set -u
+set -u # no -e: a failed check is counted by check() and the scenario goes on
 source "$(dirname "$0")/lib.sh"
 
 e2e_setup

@@ -2,7 +2,7 @@
 # With "kakunin" on, a gesture asks first in a box titled 確認 that names
 # the program to start: Cancel runs nothing, OK runs it, and a circle drawn
 # while the box is open runs nothing.
-set -u
+set -u # no -e: a failed check is counted by check() and the scenario goes on
 source "$(dirname "$0")/lib.sh"
 
 e2e_setup

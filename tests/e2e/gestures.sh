@@ -6,7 +6,7 @@
 #
 # Circles with a button held are drawn away from the panel (top-left), so
 # that the button presses land on the desktop. The screen is 1024x768.
-set -u
+set -u # no -e: a failed check is counted by check() and the scenario goes on
 source "$(dirname "$0")/lib.sh"
 
 e2e_setup

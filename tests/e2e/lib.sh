@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for the end-to-end scenarios: the real orbiton.exe under Wine, in a
 # private Xvfb, driven with xdotool and watched with the probe.
 #
@@ -25,10 +26,14 @@
 # Everything in here works in UTF-8; the CP932 conversions are done at the
 # edges (probe output, .reg files, reg query output).
 
-E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd) || exit 1
+# shellcheck source=scripts/wine-env.sh
 source "$E2E_ROOT/scripts/wine-env.sh"
 
+# Scratch space of the scenarios (locale, screenshots), and the win32
+# preset's build of probe.exe and marker.exe.
 E2E_BUILD=$E2E_ROOT/build/e2e
+E2E_TOOLS=$E2E_ROOT/build/win32/e2e
 E2E_SCENARIO=$(basename "${0%.sh}")
 E2E_ARTIFACTS=$E2E_BUILD/artifacts/$E2E_SCENARIO
 ORBITON_EXE=${ORBITON_EXE:-$E2E_ROOT/build/win32/orbiton.exe}
@@ -43,21 +48,22 @@ ORBITON_PID=
 
 e2e_log() { printf '[%s] %s\n' "$E2E_SCENARIO" "$*" >&2; }
 
-# e2e_build: (re)builds probe.exe and marker.exe into build/e2e when their
-# source is newer than the executable.
+# e2e_build: brings probe.exe and marker.exe in $E2E_TOOLS up to date with
+# the win32 preset (configured first when it has not been yet), so that a
+# scenario run alone tests current helpers too.
 e2e_build() {
   mkdir -p "$E2E_BUILD" || return 1
-  local name flags
-  for name in probe marker; do
-    flags=()
-    [[ $name == marker ]] && flags=(-mwindows)
-    if [[ ! $E2E_BUILD/$name.exe -nt $E2E_ROOT/tests/e2e/$name.cpp ]]; then
-      e2e_log "building $name.exe"
-      i686-w64-mingw32-g++ -O2 -Wall -Wextra -static -static-libgcc -static-libstdc++ \
-        -finput-charset=UTF-8 -fexec-charset=CP932 "${flags[@]}" \
-        "$E2E_ROOT/tests/e2e/$name.cpp" -o "$E2E_BUILD/$name.exe" -lgdi32 || return 1
+  local log=$E2E_BUILD/build.log
+  {
+    if [[ ! -f $E2E_ROOT/build/win32/CMakeCache.txt ]]; then
+      (cd "$E2E_ROOT" && cmake --preset win32) || return 1
     fi
-  done
+    cmake --build "$E2E_ROOT/build/win32" --target e2e_probe e2e_marker
+  } >"$log" 2>&1 || {
+    tail -n 30 "$log" >&2
+    e2e_log "building probe.exe and marker.exe failed (log: $log)"
+    return 1
+  }
 }
 
 # e2e_setup: builds the tools, starts the X server and prepares the
@@ -88,7 +94,7 @@ e2e_prefix() {
   cp -a "$E2E_TEMPLATE_DIR" "$prefix" || exit 1
   E2E_PREFIXES+=("$prefix")
   mkdir -p "$prefix/drive_c/e2e"
-  cp "$E2E_BUILD/probe.exe" "$E2E_BUILD/marker.exe" "$prefix/drive_c/e2e/" || exit 1
+  cp "$E2E_TOOLS/probe.exe" "$E2E_TOOLS/marker.exe" "$prefix/drive_c/e2e/" || exit 1
   orbiton_wine_vars "$prefix"
   E2E_MARKERS=$prefix/drive_c/e2e/markers.txt
   : >"$E2E_MARKERS"
@@ -115,13 +121,16 @@ probe() {
 probe_window() {
   local title=${1:?usage: probe_window TITLE [OPTIONS...]}
   wine "$E2E_PROBE" window "$@" >/dev/null 2>&1 &
+  # shellcheck disable=SC2034 # read by the scenarios
   PROBE_WINDOW_PID=$!
+  # shellcheck disable=SC2034 # read by the scenarios
   PROBE_WINDOW=$(probe find-title "$title")
 }
 
 # start_orbiton [ARGS...]: starts $ORBITON_EXE and waits for its panel.
 # Sets ORBITON_PID; returns 1 when the panel does not appear. The program's
 # output (and that of whatever it starts) goes to $E2E_WORK/orbiton.out.
+# shellcheck disable=SC2120 # the arguments are optional
 start_orbiton() {
   if [[ ! -f $ORBITON_EXE ]]; then
     e2e_log "no program at $ORBITON_EXE"
@@ -129,6 +138,7 @@ start_orbiton() {
   fi
   wine "$ORBITON_EXE" "$@" >>"$E2E_WORK/orbiton.out" 2>&1 &
   ORBITON_PID=$!
+  # shellcheck disable=SC2034 # read by the scenarios
   ORBITON_PANEL=$(probe find-class ORBITON32) || {
     e2e_log "the ORBITON32 panel did not appear"
     return 1

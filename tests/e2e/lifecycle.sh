@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program lives as long as its panel: closing the panel, by WM_CLOSE or
 # by Close on its system menu, ends it with exit code 0.
-set -u
+set -u # no -e: a failed check is counted by check() and the scenario goes on
 source "$(dirname "$0")/lib.sh"
 
 e2e_setup

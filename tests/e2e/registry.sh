@@ -3,7 +3,7 @@
 # keys and values and nothing else, a plain clockwise circle then starts
 # notepad, and a second start writes nothing, so that a value changed in
 # between is kept and in force.
-set -u
+set -u # no -e: a failed check is counted by check() and the scenario goes on
 source "$(dirname "$0")/lib.sh"
 
 e2e_setup

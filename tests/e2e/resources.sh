@@ -3,7 +3,7 @@
 # under code page 932: the string table holds exactly the action labels of
 # the one list in the sources, byte for byte, and the pictures have the
 # sizes and depth the panel relies on.
-set -u
+set -u # no -e: a failed check is counted by check() and the scenario goes on
 source "$(dirname "$0")/lib.sh"
 
 e2e_setup

@@ -4,8 +4,8 @@
 # Exits 0 only when every scenario reported and none failed.
 #
 #   tests/e2e/run.sh [SCENARIO.sh ...]
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
+set -u # no -e: every scenario runs and is summed up, also after one has failed
+here=$(cd "$(dirname "$0")" && pwd) || exit 1
 
 if (($#)); then
   scenarios=("$@")

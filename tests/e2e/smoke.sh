@@ -4,7 +4,7 @@
 # message and state commands, the mouse as Wine sees it, registry seeding
 # and reading with Japanese text, the marker, message boxes, and a
 # screenshot.
-set -u
+set -u # no -e: a failed check is counted by check() and the scenario goes on
 source "$(dirname "$0")/lib.sh"
 
 e2e_setup

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The 64-bit build in a 64-bit prefix: first start writes the presets, a
 # circle runs its slot, and closing the panel ends it with 0.
-set -u
+set -u # no -e: a failed check is counted by check() and the scenario goes on
 source "$(dirname "$0")/lib.sh"
 
 ORBITON_EXE=${ORBITON_EXE64:-$E2E_ROOT/build/win64/orbiton.exe}

@@ -2,7 +2,7 @@
 # Window actions on other programs' windows: code 4 brings the window found
 # by the beginning of its title to the front, code 11 minimises every
 # window that can be minimised.
-set -u
+set -u # no -e: a failed check is counted by check() and the scenario goes on
 source "$(dirname "$0")/lib.sh"
 
 e2e_setup
