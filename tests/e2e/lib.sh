@@ -58,7 +58,7 @@ e2e_build() {
     if [[ ! -f $E2E_ROOT/build/win32/CMakeCache.txt ]]; then
       (cd "$E2E_ROOT" && cmake --preset win32) || return 1
     fi
-    cmake --build "$E2E_ROOT/build/win32" --target e2e_probe e2e_marker
+    cmake --build "$E2E_ROOT/build/win32" --target e2e_probe e2e_marker e2e_host_check
   } >"$log" 2>&1 || {
     tail -n 30 "$log" >&2
     e2e_log "building probe.exe and marker.exe failed (log: $log)"
@@ -348,6 +348,26 @@ wait_for_marker() {
     sleep 0.05
   done
   return 1
+}
+
+# host_check EXE [LABEL]: runs the host check program EXE (a path on this
+# machine) in the current prefix. Each of its PASS and FAIL lines counts as
+# a check of this scenario, LABEL in front; its exit code, the number of
+# failures it saw, must be 0, and it must have checked something.
+host_check() {
+  local exe=${1:?usage: host_check EXE [LABEL]} label=${2:-} out=$E2E_WORK/host_check.out rc line seen=0
+  cp "$exe" "$WINEPREFIX/drive_c/e2e/host_check.exe" || { fail "${label}the host check is in place"; return; }
+  wine 'C:\e2e\host_check.exe' >"$out" 2>/dev/null
+  rc=$?
+  while IFS= read -r line; do
+    line=${line%$'\r'}
+    case $line in
+      PASS\ *) pass "$label${line#PASS }"; seen=$((seen + 1)) ;;
+      FAIL\ *) fail "$label${line#FAIL }"; seen=$((seen + 1)) ;;
+    esac
+  done <"$out"
+  check "${label}the host check ran its checks" test "$seen" -gt 0
+  check_eq "${label}the host check exits with 0" 0 "$rc"
 }
 
 # e2e_finish: prints the summary line and exits 0 only when at least one

@@ -31,4 +31,7 @@ stop_orbiton
 check_eq "closing the panel ends it with 0 again" 0 $?
 check_eq "the slot ran once" "win64-D0L" "$(markers)"
 
+# The window and dialog words are pointer-sized here: the host's trampolines, 64-bit.
+host_check "$E2E_ROOT/build/win64/e2e/host_check.exe" "64-bit: "
+
 e2e_finish

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# The Win32 host against the real system, 32-bit: each window and each
+# dialog reaches its own procedure and context, messages and paint
+# structures cross whole (the checks are the host check program's).
+set -u # no -e: a failed check is counted by check() and the scenario goes on
+source "$(dirname "$0")/lib.sh"
+
+e2e_setup
+e2e_prefix host
+host_check "$E2E_TOOLS/host_check.exe"
+e2e_finish
