@@ -155,6 +155,13 @@ constexpr uint32_t LB_SETCURSEL_ = 0x0186;
 constexpr uint32_t SRCCOPY_ = 0x00CC0020;
 constexpr uintptr_t SC_SCREENSAVE_ = 0xF140;
 
+// WinHelp commands
+constexpr uint32_t HELP_CONTENTS_ = 0x0003;
+
+// SendMessageTimeout flags
+constexpr uint32_t SMTO_BLOCK_ = 0x0001;
+constexpr uint32_t SMTO_ABORTIFHUNG_ = 0x0002;
+
 // Message boxes
 constexpr uint32_t MB_OK_ = 0x00;
 constexpr uint32_t MB_OKCANCEL_ = 0x01;
@@ -273,6 +280,18 @@ struct Windowing {
     virtual bool postMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) = 0;
     virtual intptr_t sendMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) = 0;
     virtual intptr_t defWindowProc(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) = 0;
+    // SendMessageTimeoutA: false when the window did not answer in time (or
+    // is hung, with SMTO_ABORTIFHUNG); the answer goes to result.
+    virtual bool sendMessageTimeout(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam, uint32_t flags,
+                                    uint32_t timeoutMs, intptr_t& result) = 0;
+    // FindWindowExA: the next window after childAfter (0: the first) among
+    // parent's children (0: the top-level windows) with the class and title.
+    virtual Hwnd findWindowEx(Hwnd parent, Hwnd childAfter, const char* className, const char* title) = 0;
+    // InvalidateRect over the whole client area.
+    virtual bool invalidateRect(Hwnd w, bool erase) = 0;
+    // The icon of the window's class: SetClassLongA with GCL_HICON on 32-bit
+    // Windows, SetClassLongPtrA with GCLP_HICON on 64-bit. The previous icon.
+    virtual Hicon setClassIcon(Hwnd w, Hicon icon) = 0;
     virtual bool registerClass(const WindowClass& windowClass) = 0;
     virtual Hwnd createWindowEx(uint32_t exStyle, const char* className, const char* title,
                                 uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -322,6 +341,7 @@ struct Dialogs {
     virtual intptr_t dialogBoxParam(Hinstance instance, uintptr_t templateId, Hwnd owner,
                                     DialogProcedure procedure, void* context) = 0;
     virtual bool endDialog(Hwnd dialog, intptr_t result) = 0;
+    virtual intptr_t sendDlgItemMessage(Hwnd dialog, int id, uint32_t msg, uintptr_t wParam, intptr_t lParam) = 0;
 
 protected:
     ~Dialogs() = default;
@@ -337,9 +357,10 @@ protected:
     ~Media() = default;
 };
 
-// Starting programs
+// Starting programs and the help engine
 struct Programs {
     virtual uint32_t winExec(const char* commandLine, int show) = 0;
+    virtual bool winHelp(Hwnd w, const char* helpFile, uint32_t command, uintptr_t data) = 0;
 
 protected:
     ~Programs() = default;

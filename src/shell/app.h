@@ -11,11 +11,12 @@
 #include "host/host.h"
 #include "settings/config_model.h"
 #include "settings/settings_store.h"
+#include "shell/control_protocol.h"
 
 namespace orbiton {
 
-constexpr const char* kPanelClass = "ORBITON32";
-constexpr const char* kPanelTitle = "ORBITON32";
+using control::kPanelClass;
+using control::kPanelTitle;
 constexpr uintptr_t kActiveIconId = 101;
 constexpr uintptr_t kPausedIconId = 110;
 constexpr uintptr_t kFaceBitmapId = 105;

@@ -54,7 +54,13 @@ constexpr Name kMessages[] = {
     {WM_TIMER_, "WM_TIMER"},           {LB_SETCURSEL_, "LB_SETCURSEL"},
     {WM_LBUTTONDOWN_, "WM_LBUTTONDOWN"}, {WM_LBUTTONUP_, "WM_LBUTTONUP"},
     {WM_LBUTTONDBLCLK_, "WM_LBUTTONDBLCLK"}, {WM_USER_, "WM_USER"},
+    {WM_USER_ + 1, "WM_USER+1"},       {WM_USER_ + 2, "WM_USER+2"},
+    {WM_INITDIALOG_, "WM_INITDIALOG"},
 };
+
+constexpr Name kHelpCommands[] = {{HELP_CONTENTS_, "HELP_CONTENTS"}};
+
+constexpr Name kTimeoutFlags[] = {{SMTO_BLOCK_, "SMTO_BLOCK"}, {SMTO_ABORTIFHUNG_, "SMTO_ABORTIFHUNG"}};
 
 constexpr Name kVirtualKeys[] = {
     {VK_LBUTTON_, "VK_LBUTTON"}, {VK_RBUTTON_, "VK_RBUTTON"},
@@ -450,6 +456,55 @@ intptr_t FakeHost::defWindowProc(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_
     return 0;
 }
 
+bool FakeHost::sendMessageTimeout(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam, uint32_t flags,
+                                  uint32_t timeoutMs, intptr_t& result) {
+    note("SendMessageTimeout %s %s %s %u", hex(w).c_str(), messageOf(msg, wParam, lParam).c_str(),
+         flagsOf(flags, kTimeoutFlags).c_str(), timeoutMs);
+    result = 0;
+    if (!exists(w) || windows[w].hung) return false;
+    result = callProcedure(w, msg, wParam, lParam);
+    return true;
+}
+
+Hwnd FakeHost::findWindowEx(Hwnd parent, Hwnd childAfter, const char* className, const char* title) {
+    if (parent) return nullptr;  // only top-level windows are looked for
+    auto it = zOrder.begin();
+    if (childAfter) {
+        it = std::find(zOrder.begin(), zOrder.end(), childAfter);
+        if (it == zOrder.end()) return nullptr;
+        ++it;
+    }
+    for (; it != zOrder.end(); ++it) {
+        const FakeWindow& fw = windows[*it];
+        if (className && fw.className != className) continue;
+        if (title && fw.title != title) continue;
+        return *it;
+    }
+    return nullptr;
+}
+
+bool FakeHost::invalidateRect(Hwnd w, bool erase) {
+    note("InvalidateRect %s %s", hex(w).c_str(), erase ? "erase" : "no-erase");
+    return exists(w);
+}
+
+Hicon FakeHost::setClassIcon(Hwnd w, Hicon icon) {
+    note("SetClassIcon %s %s", hex(w).c_str(), hex(icon).c_str());
+    if (!exists(w)) return nullptr;
+    auto it = classes.find(windows[w].className);
+    if (it == classes.end()) return nullptr;
+    const Hicon previous = it->second.icon;
+    it->second.icon = icon;
+    return previous;
+}
+
+Hicon FakeHost::classIcon(Hwnd w) const {
+    auto fw = windows.find(w);
+    if (fw == windows.end()) return nullptr;
+    auto it = classes.find(fw->second.className);
+    return it == classes.end() ? Hicon{} : it->second.icon;
+}
+
 int FakeHost::messageBox(Hwnd owner, const char* text, const char* caption, uint32_t style) {
     note("MessageBox %s %s %s %s", hex(owner).c_str(), caption, boxStyleOf(style).c_str(), text);
     // The box is a top-level pop-up owned by the panel, in front while open.
@@ -482,6 +537,11 @@ bool FakeHost::exitWindowsEx(uint32_t flags, uint32_t reason) {
 }
 
 // ---- Programs, sound, strings ---------------------------------------------
+
+bool FakeHost::winHelp(Hwnd w, const char* helpFile, uint32_t command, uintptr_t data) {
+    note("WinHelp %s %s %s %s", hex(w).c_str(), helpFile, nameOf(command, kHelpCommands).c_str(), hex(data).c_str());
+    return true;
+}
 
 uint32_t FakeHost::winExec(const char* commandLine, int show) {
     note("WinExec %s %s", nameOf(static_cast<uint32_t>(show), kShowCommands).c_str(), commandLine);
@@ -736,6 +796,20 @@ intptr_t FakeHost::dialogBoxParam(Hinstance, uintptr_t templateId, Hwnd owner, D
 intptr_t FakeHost::sendToDialog(Hwnd dialog, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     if (!exists(dialog) || windows[dialog].dialogProcedure == nullptr) return 0;
     return windows[dialog].dialogProcedure(windows[dialog].dialogContext, dialog, msg, wParam, lParam);
+}
+
+intptr_t FakeHost::sendDlgItemMessage(Hwnd dialog, int id, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    // A text travels as a pointer; the log shows the text itself.
+    if (msg == WM_SETTEXT_)
+        note("SendDlgItemMessage %s %d WM_SETTEXT %s", hex(dialog).c_str(), id, reinterpret_cast<const char*>(lParam));
+    else
+        note("SendDlgItemMessage %s %d %s", hex(dialog).c_str(), id, messageOf(msg, wParam, lParam).c_str());
+    if (!exists(dialog)) return 0;
+    if (msg == WM_SETTEXT_) {
+        windows[dialog].itemTexts[id] = reinterpret_cast<const char*>(lParam);
+        return 1;
+    }
+    return 0;
 }
 
 bool FakeHost::endDialog(Hwnd dialog, intptr_t result) {

@@ -33,6 +33,8 @@ struct FakeWindow {
     DialogProcedure dialogProcedure = nullptr;
     void* dialogContext = nullptr;
     bool ended = false;
+    bool hung = false;  // sends with a timeout give up on it
+    std::map<int, std::string> itemTexts;  // a dialog's item texts set by id
     intptr_t result = 0;
 };
 
@@ -99,6 +101,9 @@ struct FakeHost : Host {
     // ---- What the program did -------------------------------------------
     // One line per effect, platform constants spelled by name (SW_MINIMIZE,
     // WM_CLOSE); values without a name in hex.
+    // The icon of a window's class, as set last (at registration or later).
+    Hicon classIcon(Hwnd w) const;
+
     std::vector<std::string> log;
     std::vector<std::string> take();  // returns the log and clears it
     std::deque<Msg> queue;
@@ -134,6 +139,11 @@ struct FakeHost : Host {
     bool postMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     intptr_t sendMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     intptr_t defWindowProc(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+    bool sendMessageTimeout(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam, uint32_t flags,
+                            uint32_t timeoutMs, intptr_t& result) override;
+    Hwnd findWindowEx(Hwnd parent, Hwnd childAfter, const char* className, const char* title) override;
+    bool invalidateRect(Hwnd w, bool erase) override;
+    Hicon setClassIcon(Hwnd w, Hicon icon) override;
     bool registerClass(const WindowClass& windowClass) override;
     Hwnd createWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style,
                         int32_t x, int32_t y, int32_t width, int32_t height, Hwnd parent,
@@ -165,10 +175,12 @@ struct FakeHost : Host {
     intptr_t dialogBoxParam(Hinstance instance, uintptr_t templateId, Hwnd owner, DialogProcedure procedure,
                             void* context) override;
     bool endDialog(Hwnd dialog, intptr_t result) override;
+    intptr_t sendDlgItemMessage(Hwnd dialog, int id, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     bool messageBeep(uint32_t type) override;
     uint32_t mciSendString(const char* command, char* returnBuffer, uint32_t returnSize,
                            Hwnd callback) override;
     uint32_t winExec(const char* commandLine, int show) override;
+    bool winHelp(Hwnd w, const char* helpFile, uint32_t command, uintptr_t data) override;
     int getMessage(Msg& out) override;
     bool translateMessage(const Msg& m) override;
     intptr_t dispatchMessage(const Msg& m) override;

@@ -34,6 +34,8 @@ static_assert(WM_NCRBUTTONDOWN_ == WM_NCRBUTTONDOWN && WM_LBUTTONDOWN_ == WM_LBU
 static_assert(WM_LBUTTONUP_ == WM_LBUTTONUP && WM_LBUTTONDBLCLK_ == WM_LBUTTONDBLCLK);
 static_assert(WM_USER_ == WM_USER && LB_SETCURSEL_ == LB_SETCURSEL && SC_SCREENSAVE_ == SC_SCREENSAVE);
 static_assert(WM_INITDIALOG_ == WM_INITDIALOG);
+static_assert(HELP_CONTENTS_ == HELP_CONTENTS);
+static_assert(SMTO_BLOCK_ == SMTO_BLOCK && SMTO_ABORTIFHUNG_ == SMTO_ABORTIFHUNG);
 static_assert(MB_OK_ == MB_OK && MB_OKCANCEL_ == MB_OKCANCEL);
 static_assert(MB_ICONERROR_ == MB_ICONERROR && MB_ICONQUESTION_ == MB_ICONQUESTION);
 static_assert(IDOK_ == IDOK && IDCANCEL_ == IDCANCEL);
@@ -273,6 +275,28 @@ intptr_t Win32Host::defWindowProc(Hwnd w, uint32_t msg, uintptr_t wParam, intptr
     return DefWindowProcA(hwnd(w), msg, wParam, lParam);
 }
 
+bool Win32Host::sendMessageTimeout(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam, uint32_t flags,
+                                   uint32_t timeoutMs, intptr_t& result) {
+    DWORD_PTR answer = 0;
+    const LRESULT ok = SendMessageTimeoutA(hwnd(w), msg, wParam, lParam, flags, timeoutMs, &answer);
+    result = static_cast<intptr_t>(answer);
+    return ok != 0;
+}
+
+Hwnd Win32Host::findWindowEx(Hwnd parent, Hwnd childAfter, const char* className, const char* title) {
+    return window(FindWindowExA(hwnd(parent), hwnd(childAfter), className, title));
+}
+
+bool Win32Host::invalidateRect(Hwnd w, bool erase) { return InvalidateRect(hwnd(w), nullptr, erase) != 0; }
+
+Hicon Win32Host::setClassIcon(Hwnd w, Hicon icon) {
+#ifdef _WIN64
+    return Hicon{static_cast<uintptr_t>(SetClassLongPtrA(hwnd(w), GCLP_HICON, static_cast<LONG_PTR>(icon.value)))};
+#else
+    return Hicon{static_cast<uintptr_t>(SetClassLongA(hwnd(w), GCL_HICON, static_cast<LONG>(icon.value)))};
+#endif
+}
+
 bool Win32Host::registerClass(const WindowClass& c) {
     WNDCLASSA wc{};
     wc.style = c.style;
@@ -363,6 +387,10 @@ intptr_t Win32Host::dialogBoxParam(Hinstance instance, uintptr_t templateId, Hwn
 
 bool Win32Host::endDialog(Hwnd dialog, intptr_t result) { return EndDialog(hwnd(dialog), result) != 0; }
 
+intptr_t Win32Host::sendDlgItemMessage(Hwnd dialog, int id, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    return SendDlgItemMessageA(hwnd(dialog), id, msg, wParam, lParam);
+}
+
 // ---- Media, programs ---------------------------------------------------------
 
 bool Win32Host::messageBeep(uint32_t type) { return MessageBeep(type) != 0; }
@@ -372,6 +400,10 @@ uint32_t Win32Host::mciSendString(const char* command, char* returnBuffer, uint3
 }
 
 uint32_t Win32Host::winExec(const char* commandLine, int show) { return WinExec(commandLine, show); }
+
+bool Win32Host::winHelp(Hwnd w, const char* helpFile, uint32_t command, uintptr_t data) {
+    return WinHelpA(hwnd(w), helpFile, command, data) != 0;
+}
 
 // ---- Message loop --------------------------------------------------------------
 

@@ -41,6 +41,11 @@ struct Win32Host final : Host {
     bool postMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     intptr_t sendMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     intptr_t defWindowProc(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+    bool sendMessageTimeout(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam, uint32_t flags,
+                            uint32_t timeoutMs, intptr_t& result) override;
+    Hwnd findWindowEx(Hwnd parent, Hwnd childAfter, const char* className, const char* title) override;
+    bool invalidateRect(Hwnd w, bool erase) override;
+    Hicon setClassIcon(Hwnd w, Hicon icon) override;
     bool registerClass(const WindowClass& windowClass) override;
     Hwnd createWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style,
                         int32_t x, int32_t y, int32_t width, int32_t height, Hwnd parent,
@@ -67,10 +72,12 @@ struct Win32Host final : Host {
     intptr_t dialogBoxParam(Hinstance instance, uintptr_t templateId, Hwnd owner, DialogProcedure procedure,
                             void* context) override;
     bool endDialog(Hwnd dialog, intptr_t result) override;
+    intptr_t sendDlgItemMessage(Hwnd dialog, int id, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     bool messageBeep(uint32_t type) override;
     uint32_t mciSendString(const char* command, char* returnBuffer, uint32_t returnSize,
                            Hwnd callback) override;
     uint32_t winExec(const char* commandLine, int show) override;
+    bool winHelp(Hwnd w, const char* helpFile, uint32_t command, uintptr_t data) override;
     int getMessage(Msg& out) override;
     bool translateMessage(const Msg& m) override;
     intptr_t dispatchMessage(const Msg& m) override;
