@@ -174,8 +174,10 @@ say "cloned $src at $head into $checkout"
 [[ -z $(git -C "$src" status --porcelain --untracked-files=no) ]] ||
   say "note: uncommitted changes in $src are not part of the clone"
 
-# proc, sys and dev as a machine has them; its own /dev/shm (Wine's
-# shared memory) and the host's /dev/pts.
+# proc, sys and dev as a machine has them. Wine cannot even make a prefix
+# without /proc; /dev/shm is a tmpfs of its own so that nothing run inside
+# writes into the host's, and /dev/pts is the host's, for the terminal.
+# The root's own /tmp (mode 1777 from debootstrap) serves Wine and Xvfb.
 mount_in() {
   local target=$root$1
   shift

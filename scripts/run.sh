@@ -6,6 +6,8 @@
 # closed. Without one, a short demonstration runs on a virtual display: a
 # clockwise circle is drawn, the action of that gesture runs (on a fresh
 # installation: Wine's notepad opens), and a screenshot is saved.
+#
+# ORBITON_JOBS sets the number of parallel build jobs, as for scripts/test.sh.
 
 # No -e: each step that can fail says so and exits, and the demonstration
 # goes on when an optional step (a screenshot, notepad) does not work out.
@@ -19,7 +21,7 @@ bash scripts/install-deps.sh || exit 1
 
 say "building orbiton.exe and the test helpers (preset win32)"
 cmake --preset win32 >/dev/null || exit 1
-cmake --build --preset win32 -j "$(nproc 2>/dev/null || echo 2)" >/dev/null || exit 1
+cmake --build --preset win32 -j "${ORBITON_JOBS:-$(nproc 2>/dev/null || echo 2)}" >/dev/null || exit 1
 exe=$root/build/win32/orbiton.exe
 
 # shellcheck source=scripts/wine-env.sh
