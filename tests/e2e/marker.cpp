@@ -5,7 +5,7 @@
 // The log is %ORBITON_MARKER_LOG%, or C:\orbiton_markers.txt when that is
 // not set. Exit code 0 when the line was written, 1 otherwise.
 //
-// Build: i686-w64-mingw32-g++ -O2 -static -mwindows marker.cpp -o marker.exe
+// Built by the win32 preset (tests/e2e/CMakeLists.txt) into build/win32/e2e.
 
 #include <windows.h>
 

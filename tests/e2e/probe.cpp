@@ -9,8 +9,7 @@
 // Exit codes: 0 success, 1 "not found / condition not met in time",
 // 2 usage error, 3 the call itself failed.
 //
-// Build: i686-w64-mingw32-g++ -O2 -static -finput-charset=UTF-8
-//        -fexec-charset=CP932 probe.cpp -o probe.exe
+// Built by the win32 preset (tests/e2e/CMakeLists.txt) into build/win32/e2e.
 
 #include <windows.h>
 
