@@ -57,7 +57,9 @@ int32_t sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
 }  // namespace
 
-void CircleTracker::sampleButtons(Input& input) {
+// The steps are inline and defined before onSample, their one caller, so
+// that the per-tick path costs no calls.
+inline void CircleTracker::sampleButtons(Input& input) {
     // Later tests overwrite earlier ones: async outranks queued, left outranks right.
     if (keyIsDown(input.getKeyState(VK_RBUTTON_))) button = ButtonRight;
     if (keyIsDown(input.getKeyState(VK_LBUTTON_))) button = ButtonLeft;
@@ -65,21 +67,7 @@ void CircleTracker::sampleButtons(Input& input) {
     if (keyIsDown(input.getAsyncKeyState(VK_LBUTTON_))) button = ButtonLeft;
 }
 
-void CircleTracker::onSample(Point position, Input& input, const ConfigModel& model, GestureSink& sink) {
-    current = position;
-    if (current == previous) {
-        state = 0;
-        return;
-    }
-    const int32_t dx = sign(static_cast<int64_t>(current.x) - previous.x);
-    const int32_t dy = sign(static_cast<int64_t>(current.y) - previous.y);
-    if (state == 0) startChain(dx, dy);
-    else advance(dx, dy, input, model, sink);
-    // A nested sample taken during the hand-over is the one kept.
-    previous = current;
-}
-
-void CircleTracker::startChain(int32_t dx, int32_t dy) {
+inline void CircleTracker::startChain(int32_t dx, int32_t dy) {
     int32_t start = 0;
     if (dx < 0 && dy < 0) start = 1;
     else if (dx > 0 && dy > 0) start = 11;
@@ -92,7 +80,7 @@ void CircleTracker::startChain(int32_t dx, int32_t dy) {
     button = ButtonNone;
 }
 
-void CircleTracker::advance(int32_t dx, int32_t dy, Input& input, const ConfigModel& model, GestureSink& sink) {
+inline void CircleTracker::advance(int32_t dx, int32_t dy, Input& input, const ConfigModel& model, GestureSink& sink) {
     Row row;
     // A failed guard ends the chain; this tick's motion starts no new one.
     if (!rowOf(state, row) || !moves(row.guard, dx, dy)) {
@@ -133,7 +121,7 @@ void CircleTracker::advance(int32_t dx, int32_t dy, Input& input, const ConfigMo
     state += 1;
 }
 
-void CircleTracker::complete(GestureSink& sink) {
+inline void CircleTracker::complete(GestureSink& sink) {
     GestureEvent event;
     event.rotation = state < 0 ? CounterClockwise : Clockwise;
     event.button = button;
@@ -141,6 +129,20 @@ void CircleTracker::complete(GestureSink& sink) {
     // Idle before the hand-over, so that samples nested in it track anew.
     state = 0;
     sink.onGesture(event);
+}
+
+void CircleTracker::onSample(Point position, Input& input, const ConfigModel& model, GestureSink& sink) {
+    current = position;
+    if (current == previous) {
+        state = 0;
+        return;
+    }
+    const int32_t dx = sign(static_cast<int64_t>(current.x) - previous.x);
+    const int32_t dy = sign(static_cast<int64_t>(current.y) - previous.y);
+    if (state == 0) startChain(dx, dy);
+    else advance(dx, dy, input, model, sink);
+    // A nested sample taken during the hand-over is the one kept.
+    previous = current;
 }
 
 }  // namespace orbiton
