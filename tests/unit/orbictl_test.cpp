@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "orbictl/orbictl.h"
+#include "shell/app.h"
 #include "shell/control_protocol.h"
 #include "support/fake_host.h"
 
@@ -263,6 +264,38 @@ TEST(Orbictl, HelpDocumentsTheCommandsAndExitCodesWithoutAPanel) {
         }
         EXPECT_TRUE(has("A panel that does not answer within " + std::to_string(orbictl::kAnswerTimeoutMs) +
                         " ms is named on standard error."));
+    }
+}
+
+// The client and the program's own panel agree on the protocol: the
+// program, started over the fake desktop, answers through its window
+// procedure.
+TEST(Orbictl, DrivesTheProgramsOwnPanel) {
+    FakeHost host;
+    host.setRegistryText("Software\\ORBITON\\ORBITON", "iniset", "1");
+    App app(host);
+    ASSERT_TRUE(startUp(app, Hinstance{0x400000}, nullptr, 1));
+    struct Step {
+        const char* command;
+        std::vector<std::string> out;
+        bool paused;
+    };
+    const Step steps[] = {
+        {"status", {"running, version 1.21"}, false}, {"pause", {"paused"}, true},
+        {"status", {"paused, version 1.21"}, true},   {"version", {"orbictl 1.21", "panel 1.21"}, true},
+        {"toggle", {"running"}, false},               {"toggle", {"paused"}, true},
+        {"resume", {"running"}, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.command);
+        Result r;
+        CapturingConsole console(r);
+        const char* argv[] = {"orbictl", s.command};
+        EXPECT_EQ(orbictl::run(2, argv, host, console), 0);
+        EXPECT_EQ(r.out, s.out);
+        EXPECT_TRUE(r.err.empty());
+        EXPECT_EQ(app.pause.paused, s.paused);
+        EXPECT_EQ(host.classIcon(app.panel), s.paused ? app.pause.pausedIcon : app.pause.activeIcon);
     }
 }
 
