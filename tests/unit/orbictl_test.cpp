@@ -257,7 +257,7 @@ TEST(Orbictl, HelpDocumentsTheCommandsAndExitCodesWithoutAPanel) {
         for (const char* line : {"  0  done", "  1  usage error", "  2  no panel running",
                                  "  3  a panel did not answer, or refused (answered 0)"})
             EXPECT_TRUE(has(line)) << line;
-        for (const char* command : {"status", "pause", "resume", "toggle", "version", "--help"}) {
+        for (const char* command : {"status", "pause", "resume", "toggle", "version", "-h, --help"}) {
             bool listed = false;
             for (const std::string& l : r.out) listed = listed || l.rfind(std::string("  ") + command + " ", 0) == 0;
             EXPECT_TRUE(listed) << command;

@@ -26,7 +26,8 @@ using control::kVersionMessage;
 // The line on the timeout goes between the two parts.
 constexpr const char* kUsageHead[] = {
     "usage: orbictl COMMAND",
-    "Controls every running ORBITON panel (top-level windows of class and title ORBITON32).",
+    "Controls every running ORBITON panel: each top-level window of class and",
+    "title ORBITON32.",
     "",
     "commands:",
     "  status     print each panel's state (running or paused) and version",
@@ -35,7 +36,7 @@ constexpr const char* kUsageHead[] = {
     "  toggle     pause every panel when at least one of them runs; resume them all",
     "             when all are paused",
     "  version    print orbictl's own version, then each panel's",
-    "  --help     print this text",
+    "  -h, --help print this text",
     "",
     "With one panel, its line is the answer alone (\"running, version 1.21\").",
     "With several, each panel's line begins with its window handle",
