@@ -156,35 +156,39 @@ ctl_expect "once both are closed: exit 2" 2 "" "$NO_PANEL" status
 # --- the 64-bit client ----------------------------------------------------------
 # In a 64-bit prefix, against a 64-bit and a 32-bit panel at once: the
 # messages cross between processes of both sizes.
-prefix64=$E2E_WORK/win64
-export ORBITON_WINEARCH=win64
-e2e_log "preparing 64-bit Wine prefix $prefix64"
-orbiton_make_prefix "$prefix64" || exit 1
-E2E_TEMPLATE_DIR=$prefix64
-e2e_prefix orbictl64
-cp "$ORBICTL_EXE64" "$WINEPREFIX/drive_c/e2e/orbictl.exe" || exit 1
-ctl_expect "64-bit: status without a panel: exit 2" 2 "" "$NO_PANEL" status
-wine "$ORBITON_EXE64" >>"$E2E_WORK/orbiton.out" 2>&1 &
-pid64=$!
-check "64-bit: the 64-bit panel appears" probe find-class ORBITON32
-wine "$ORBITON_EXE" >>"$E2E_WORK/orbiton.out" 2>&1 &
-pid32=$!
-tries=100
-until [[ $(panels | wc -l) == 2 ]] || ((tries-- == 0)); do sleep 0.1; done
-mapfile -t panel < <(panels)
-check_eq "64-bit: the 32-bit panel beside it" 2 "${#panel[@]}"
-p0=${panel[0]:-none} p1=${panel[1]:-none}
-ctl_expect "64-bit: status names both" 0 \
-  "$p0: running, version 1.21"$'\n'"$p1: running, version 1.21" "" status
-ctl_expect "64-bit: pause addresses both" 0 "$p0: paused"$'\n'"$p1: paused" "" pause
-check_eq "64-bit: both answer paused" "0 0" "$(send_to "$p0" WM_USER+1 0 0) $(send_to "$p1" WM_USER+1 0 0)"
-ctl_expect "64-bit: toggle resumes both" 0 "$p0: running"$'\n'"$p1: running" "" toggle
-check_eq "64-bit: both answer running" "1 1" "$(send_to "$p0" WM_USER+1 0 0) $(send_to "$p1" WM_USER+1 0 0)"
-probe post ORBITON32 ORBITON32 WM_CLOSE 0 0 >/dev/null
-probe post ORBITON32 ORBITON32 WM_CLOSE 0 0 >/dev/null
-wait_exit "$pid64"
-check_eq "64-bit: the 64-bit copy ends with 0" 0 $?
-wait_exit "$pid32"
-check_eq "64-bit: the 32-bit copy ends with 0" 0 $?
+if [[ -f $ORBICTL_EXE64 && -f $ORBITON_EXE64 ]]; then
+  prefix64=$E2E_WORK/win64
+  export ORBITON_WINEARCH=win64
+  e2e_log "preparing 64-bit Wine prefix $prefix64"
+  orbiton_make_prefix "$prefix64" || exit 1
+  E2E_TEMPLATE_DIR=$prefix64
+  e2e_prefix orbictl64
+  cp "$ORBICTL_EXE64" "$WINEPREFIX/drive_c/e2e/orbictl.exe" || exit 1
+  ctl_expect "64-bit: status without a panel: exit 2" 2 "" "$NO_PANEL" status
+  wine "$ORBITON_EXE64" >>"$E2E_WORK/orbiton.out" 2>&1 &
+  pid64=$!
+  check "64-bit: the 64-bit panel appears" probe find-class ORBITON32
+  wine "$ORBITON_EXE" >>"$E2E_WORK/orbiton.out" 2>&1 &
+  pid32=$!
+  tries=100
+  until [[ $(panels | wc -l) == 2 ]] || ((tries-- == 0)); do sleep 0.1; done
+  mapfile -t panel < <(panels)
+  check_eq "64-bit: the 32-bit panel beside it" 2 "${#panel[@]}"
+  p0=${panel[0]:-none} p1=${panel[1]:-none}
+  ctl_expect "64-bit: status names both" 0 \
+    "$p0: running, version 1.21"$'\n'"$p1: running, version 1.21" "" status
+  ctl_expect "64-bit: pause addresses both" 0 "$p0: paused"$'\n'"$p1: paused" "" pause
+  check_eq "64-bit: both answer paused" "0 0" "$(send_to "$p0" WM_USER+1 0 0) $(send_to "$p1" WM_USER+1 0 0)"
+  ctl_expect "64-bit: toggle resumes both" 0 "$p0: running"$'\n'"$p1: running" "" toggle
+  check_eq "64-bit: both answer running" "1 1" "$(send_to "$p0" WM_USER+1 0 0) $(send_to "$p1" WM_USER+1 0 0)"
+  probe post ORBITON32 ORBITON32 WM_CLOSE 0 0 >/dev/null
+  probe post ORBITON32 ORBITON32 WM_CLOSE 0 0 >/dev/null
+  wait_exit "$pid64"
+  check_eq "64-bit: the 64-bit copy ends with 0" 0 $?
+  wait_exit "$pid32"
+  check_eq "64-bit: the 32-bit copy ends with 0" 0 $?
+else
+  fail "64-bit: the win64 preset is built" "no $ORBICTL_EXE64 or $ORBITON_EXE64"
+fi
 
 e2e_finish
