@@ -29,15 +29,14 @@ bool startUp(App& app, Hinstance instance, Hinstance previousInstance, int showC
     app.instance = instance;
     app.store.load();
     app.screenCentre = {host.getSystemMetrics(SM_CXSCREEN_) / 2, host.getSystemMetrics(SM_CYSCREEN_) / 2};
-    app.activeIcon = host.loadIcon(instance, kActiveIconId);
-    app.pausedIcon = host.loadIcon(instance, kPausedIconId);
-    app.currentIcon = app.activeIcon;
+    app.pause.activeIcon = host.loadIcon(instance, kActiveIconId);
+    app.pause.pausedIcon = host.loadIcon(instance, kPausedIconId);
 
     if (previousInstance == 0) {
         WindowClass wc;
         wc.style = CS_HREDRAW_ | CS_VREDRAW_;
         wc.instance = instance;
-        wc.icon = app.activeIcon;
+        wc.icon = app.pause.activeIcon;
         wc.cursor = host.loadCursor(0, IDC_ARROW_);
         wc.background = host.getStockObject(WHITE_BRUSH_);
         wc.className = kPanelClass;
@@ -54,7 +53,8 @@ bool startUp(App& app, Hinstance instance, Hinstance previousInstance, int showC
 
     // Initial state: tracker idle, detection active.
     app.tracker = CircleTracker{};
-    app.paused = false;
+    app.pause.paused = false;
+    app.pause.lastCapsState = 0;
 
     host.showWindow(app.panel, showCommand);
     host.updateWindow(app.panel);
@@ -79,7 +79,10 @@ intptr_t onTick(App& app, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lPara
     Host& host = app.host;
     // The screen saver's countdown runs while detection is paused as well.
     tickScreenSaver(host, app.screenSaverCountdown, app.panel);
-    if (app.paused) return host.defWindowProc(w, msg, wParam, lParam);
+    const int32_t stopMode = app.model.settings.stopMode;
+    if (followsCapsLock(stopMode) && app.pause.checkCapsLock(host, host, stopMode, w))
+        return host.defWindowProc(w, msg, wParam, lParam);
+    if (app.pause.paused) return host.defWindowProc(w, msg, wParam, lParam);
 
     Point cursor;
     // Without a position (a locked or secure desktop) the cursor counts as not moved.
@@ -104,6 +107,11 @@ intptr_t panelProc(void* context, Hwnd w, uint32_t msg, uintptr_t wParam, intptr
     case WM_DESTROY_: return onDestroy(app, w);
     case WM_PAINT_: return paintFace(app.host, w, app.panelBitmap);
     case WM_ERASEBKGND_: return 0;  // the face covers the client area
+    case WM_NCRBUTTONDOWN_:
+        return onNonClientRightClick(app.pause, app.host, app.model.settings.stopMode, w, msg, wParam, lParam);
+    case control::kVersionMessage:
+    case control::kStateMessage:
+    case control::kSetStateMessage: return onControlMessage(app.pause, app.host, w, msg, wParam, lParam);
     default: return app.host.defWindowProc(w, msg, wParam, lParam);
     }
 }

@@ -12,6 +12,7 @@
 #include "settings/config_model.h"
 #include "settings/settings_store.h"
 #include "shell/control_protocol.h"
+#include "shell/pause_state.h"
 
 namespace orbiton {
 
@@ -42,14 +43,11 @@ struct App : GestureSink {
     uint32_t platformId = 0;
     Platform platform = Platform::Windows95;
     Point screenCentre;
-    Hicon activeIcon;
-    Hicon pausedIcon;
-    Hicon currentIcon;
     Hwnd panel;
     Hbitmap panelBitmap;
     uint32_t tickPeriodMs = 0;  // the timer keeps the period it started with
 
-    bool paused = false;
+    PauseState pause;  // holds the two icons loaded at start-up
 
     void onGesture(const GestureEvent& event) override;
 };

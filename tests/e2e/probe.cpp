@@ -45,7 +45,9 @@ int usage() {
         "  screen\n"
         "  resources EXE\n"
         "  window TITLE [--minimized] [--hidden] [--disabled] [--class NAME]\n"
-        "               [--log FILE [--log-placement]]\n",
+        "               [--log FILE [--log-placement]]\n"
+        "  send-to HWND MSG WPARAM LPARAM\n"
+        "  hung-window TITLE CLASS\n",
         stderr);
     return 2;
 }
@@ -517,6 +519,47 @@ int cmdResources(const char* exe) {
     return 0;
 }
 
+// send-to HWND MSG WPARAM LPARAM: like send, to one window named by its
+// handle (of several with the same class and title).
+int cmdSendTo(int argc, char** argv) {
+    if (argc != 6) return usage();
+    unsigned long handle, msg, wp, lp;
+    if (strncmp(argv[2], "0x", 2) != 0 || !parseNumber(argv[2], handle) || !parseNamed(argv[3], kMessages, msg) ||
+        !parseNumber(argv[4], wp) || !parseNumber(argv[5], lp))
+        return usage();
+    HWND w = (HWND)(ULONG_PTR)handle;
+    if (!IsWindow(w)) {
+        fprintf(stderr, "probe: no window %s\n", argv[2]);
+        return 1;
+    }
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(w, msg, wp, (LPARAM)lp, SMTO_NORMAL, kDefaultTimeoutMs, &result)) {
+        fprintf(stderr, "probe: SendMessage failed or timed out\n");
+        return 3;
+    }
+    printf("%ld\n", (long)result);
+    return 0;
+}
+
+// hung-window TITLE CLASS: a hidden top-level window whose thread never
+// takes a message again, as a hung program's; prints its handle and sleeps
+// until the process is ended.
+int cmdHungWindow(const char* title, const char* className) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = instance;
+    wc.lpszClassName = className;
+    if (!RegisterClassA(&wc)) return 3;
+    HWND w = CreateWindowExA(0, className, title, WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, instance, nullptr);
+    if (!w) return 3;
+    printHandle(w);
+    printf("\n");
+    fflush(stdout);
+    Sleep(INFINITE);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -549,5 +592,7 @@ int main(int argc, char** argv) {
     if (strcmp(cmd, "screen") == 0 && argc == 2) return cmdScreen();
     if (strcmp(cmd, "window") == 0) return cmdWindow(argc, argv);
     if (strcmp(cmd, "resources") == 0 && argc == 3) return cmdResources(argv[2]);
+    if (strcmp(cmd, "send-to") == 0) return cmdSendTo(argc, argv);
+    if (strcmp(cmd, "hung-window") == 0 && argc == 4) return cmdHungWindow(argv[2], argv[3]);
     return usage();
 }

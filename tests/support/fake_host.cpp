@@ -329,6 +329,13 @@ long FakeHost::regCloseKey(Hkey key) { return handles.erase(key) ? ERROR_SUCCESS
 // ---- Input -----------------------------------------------------------------
 
 int16_t FakeHost::getKeyState(int virtualKey) {
+    ++keyStateReads[virtualKey];
+    auto next = keyStateAnswers.find(virtualKey);
+    if (next != keyStateAnswers.end() && !next->second.empty()) {
+        const int16_t state = next->second.front();
+        next->second.pop_front();
+        return state;
+    }
     auto it = keyStates.find(virtualKey);
     return it == keyStates.end() ? 0 : it->second;
 }

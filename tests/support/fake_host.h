@@ -59,6 +59,10 @@ struct FakeHost : Host {
     Point cursor;
     bool cursorFails = false;
     std::map<int, int16_t> keyStates;
+    // Answers of the next GetKeyState calls of a key, one per call, before
+    // keyStates answers: a key that changes between two reads.
+    std::map<int, std::deque<int16_t>> keyStateAnswers;
+    std::map<int, int> keyStateReads;  // GetKeyState calls per key
     std::map<int, int16_t> asyncKeyStates;
     uint32_t platformId = VER_PLATFORM_WIN32_NT_;
     std::map<int, int> systemMetrics;

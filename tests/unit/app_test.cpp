@@ -55,7 +55,7 @@ TEST(StartUp, StepsInOrder) {
     EXPECT_EQ(p.host.log, expected);  // no MCI command with an empty wave file
     EXPECT_EQ(p.app.screenCentre, (Point{320, 240}));
     EXPECT_EQ(p.app.platform, Platform::WindowsNT);
-    EXPECT_EQ(p.app.currentIcon, p.app.activeIcon);
+    EXPECT_EQ(p.app.pause.currentIcon(), p.app.pause.activeIcon);
     EXPECT_EQ(p.app.runner.panel, panel);
 }
 
@@ -201,7 +201,7 @@ TEST(Tick, RepeatingTheActionRestartsTheCount) {
 
 TEST(Tick, CountdownRunsWhilePausedAndComesFirst) {
     ScreenSaver s;
-    s.app.paused = true;
+    s.app.pause.paused = true;
     s.arm();
     EXPECT_TRUE(s.ticks(39).empty());
     s.host.take();

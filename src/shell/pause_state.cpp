@@ -1,0 +1,57 @@
+#include "shell/pause_state.h"
+
+#include "shell/control_protocol.h"
+
+namespace orbiton {
+
+void PauseState::setPaused(Windowing& windowing, bool nowPaused, Hwnd panel) {
+    paused = nowPaused;
+    windowing.setClassIcon(panel, currentIcon());
+}
+
+void PauseState::toggle(Windowing& windowing, Hwnd panel) { setPaused(windowing, !paused, panel); }
+
+bool PauseState::checkCapsLock(Input& input, Windowing& windowing, int32_t stopMode, Hwnd panel) {
+    int16_t state = input.getKeyState(VK_CAPITAL_);
+    if (state == lastCapsState) return false;
+    // Read again: while the key is held the state is left as it was, so the
+    // change is taken over on the first tick after the release.
+    state = input.getKeyState(VK_CAPITAL_);
+    if (keyIsDown(state)) return true;
+    lastCapsState = state;
+    // Released, the state is 1 with the toggle on and 0 with it off.
+    setPaused(windowing, stopMode == kStopModeCapsLockOn ? state != 1 : state != 0, panel);
+    refreshMinimisedPanel(windowing, panel);
+    return false;
+}
+
+void refreshMinimisedPanel(Windowing& windowing, Hwnd panel) {
+    if (!windowing.isIconic(panel)) return;
+    windowing.showWindow(panel, SW_HIDE_);
+    windowing.showWindow(panel, SW_MINIMIZE_);
+}
+
+intptr_t onNonClientRightClick(PauseState& pause, Windowing& windowing, int32_t stopMode, Hwnd w, uint32_t msg,
+                               uintptr_t wParam, intptr_t lParam) {
+    if (stopMode != kStopModeRightClick) return windowing.defWindowProc(w, msg, wParam, lParam);
+    pause.toggle(windowing, w);
+    // The repaint also restarts the activity dot at its first point.
+    windowing.invalidateRect(w, false);
+    return 0;
+}
+
+intptr_t onControlMessage(PauseState& pause, Windowing& windowing, Hwnd w, uint32_t msg, uintptr_t wParam,
+                          intptr_t lParam) {
+    switch (msg) {
+    case control::kVersionMessage: return control::kVersionAnswer;
+    case control::kStateMessage: return pause.paused ? 0 : 1;
+    case control::kSetStateMessage:
+        if (lParam != static_cast<intptr_t>(control::kControlMagic)) return 0;
+        pause.setPaused(windowing, wParam == 0, w);
+        refreshMinimisedPanel(windowing, w);
+        return 1;
+    default: return windowing.defWindowProc(w, msg, wParam, lParam);
+    }
+}
+
+}  // namespace orbiton

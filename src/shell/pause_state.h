@@ -1,0 +1,54 @@
+// Pausing detection: the paused flag, the panel's icon that shows it, the
+// three ways of changing it (the caption right-click, the CapsLock toggle,
+// the control message) and the answers to the control messages.
+#pragma once
+
+#include <cstdint>
+
+#include "host/host.h"
+
+namespace orbiton {
+
+// How the user pauses, by the stored stop mode.
+constexpr int32_t kStopModeRightClick = 1;  // each caption right-click toggles
+constexpr int32_t kStopModeCapsLockOn = 2;  // runs while CapsLock is on
+// Every mode above this follows CapsLock (3 and above: runs while it is off);
+// this one and below leave only the control message.
+constexpr int32_t kLastModeWithoutCapsLock = 1;
+
+inline bool followsCapsLock(int32_t stopMode) { return stopMode > kLastModeWithoutCapsLock; }
+
+struct PauseState {
+    bool paused = false;
+    // GetKeyState(VK_CAPITAL) as last taken over; bit 0 is the toggle.
+    int16_t lastCapsState = 0;
+    Hicon activeIcon;
+    Hicon pausedIcon;
+
+    // The icon that shows the state.
+    Hicon currentIcon() const { return paused ? pausedIcon : activeIcon; }
+
+    // Stores the flag and puts its icon on the panel's class, also when the
+    // flag did not change.
+    void setPaused(Windowing& windowing, bool nowPaused, Hwnd panel);
+    void toggle(Windowing& windowing, Hwnd panel);
+
+    // One tick's look at the CapsLock toggle, for the modes that follow it.
+    // True when the tick must end at once (the key is held down).
+    bool checkCapsLock(Input& input, Windowing& windowing, int32_t stopMode, Hwnd panel);
+};
+
+// A minimised panel keeps showing its old icon until it is shown anew:
+// hide it and minimise it again.
+void refreshMinimisedPanel(Windowing& windowing, Hwnd panel);
+
+// WM_NCRBUTTONDOWN: the toggle of the right-click mode; default processing
+// in every other mode.
+intptr_t onNonClientRightClick(PauseState& pause, Windowing& windowing, int32_t stopMode, Hwnd w, uint32_t msg,
+                               uintptr_t wParam, intptr_t lParam);
+
+// The control messages of control_protocol.h: version, state, set state.
+intptr_t onControlMessage(PauseState& pause, Windowing& windowing, Hwnd w, uint32_t msg, uintptr_t wParam,
+                          intptr_t lParam);
+
+}  // namespace orbiton

@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "orbictl/orbictl.h"
+#include "shell/app.h"
+#include "shell/control_protocol.h"
+#include "support/fake_host.h"
+
+namespace orbiton {
+namespace {
+
+using testing::FakeHost;
+using testing::hex;
+namespace control = orbiton::control;
+
+// What a running copy of the program is to the client, by the protocol's
+// table; the kinds of window a client may meet under the panel's name.
+enum class Kind {
+    Running,
+    Paused,
+    Hung,      // its thread does not take messages
+    Refusing,  // knows another magic: every change of state is answered 0
+    Mute,      // a window of that class and title that speaks no protocol: 0 to all
+    Newer,     // a panel of version 2.05
+};
+
+struct FakePanel {
+    Kind kind;
+    bool paused = false;
+};
+
+intptr_t fakePanelProcedure(void* context, Hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    FakePanel& p = *static_cast<FakePanel*>(context);
+    if (p.kind == Kind::Mute) return 0;
+    switch (msg) {
+    case control::kVersionMessage: return p.kind == Kind::Newer ? 0x0502 : control::kVersionAnswer;
+    case control::kStateMessage: return p.paused ? 0 : 1;
+    case control::kSetStateMessage:
+        if (p.kind == Kind::Refusing || lParam != static_cast<intptr_t>(control::kControlMagic)) return 0;
+        p.paused = wParam == 0;
+        return 1;
+    default: return 0;
+    }
+}
+
+struct Result {
+    int code = -1;
+    std::vector<std::string> out;
+    std::vector<std::string> err;
+};
+
+struct CapturingConsole final : orbictl::Console {
+    Result& result;
+    explicit CapturingConsole(Result& r) : result(r) {}
+    void out(const char* line) override { result.out.emplace_back(line); }
+    void err(const char* line) override { result.err.emplace_back(line); }
+};
+
+// A desktop where each panel has a window of the panel's class under
+// another title above it, and one of the panel's title under another class
+// at the top: the walk must step over both. Panels keep the order in which
+// they are added, topmost first; their handles are 0x103, 0x105, 0x107 ...
+struct Desk {
+    FakeHost host;
+    std::deque<FakePanel> panels;
+    std::vector<Hwnd> handles;
+
+    Desk() { host.addWindow(control::kPanelTitle, "Notepad"); }
+    explicit Desk(const std::vector<Kind>& kinds) : Desk() {
+        for (Kind k : kinds) add(k);
+    }
+
+    Hwnd add(Kind kind) {
+        host.addWindow("ORBITON", control::kPanelClass, true);
+        const Hwnd w = host.addWindow(control::kPanelTitle, control::kPanelClass, true);
+        panels.push_back({kind, kind == Kind::Paused});
+        host.window(w).binding = {fakePanelProcedure, &panels.back()};
+        host.window(w).hung = kind == Kind::Hung;
+        handles.push_back(w);
+        return w;
+    }
+
+    Result run(std::vector<const char*> args) {
+        args.insert(args.begin(), "orbictl");
+        Result r;
+        CapturingConsole console(r);
+        r.code = orbictl::run(static_cast<int>(args.size()), args.data(), host, console);
+        return r;
+    }
+
+    std::vector<bool> pausedFlags() const {
+        std::vector<bool> flags;
+        for (const FakePanel& p : panels) flags.push_back(p.paused);
+        return flags;
+    }
+};
+
+std::vector<std::string> helpText() {
+    Desk d;
+    return d.run({"--help"}).out;
+}
+
+TEST(Orbictl, CommandsAgainstZeroOneAndTwoPanels) {
+    using K = Kind;
+    const std::string noPanel = "orbictl: no ORBITON panel is running";
+    struct Case {
+        const char* name;
+        std::vector<Kind> panels;
+        std::vector<const char*> args;
+        int code;
+        std::vector<std::string> out;
+        std::vector<std::string> err;
+        std::vector<bool> pausedAfter;
+    };
+    const Case cases[] = {
+        {"status, none", {}, {"status"}, 2, {}, {noPanel}, {}},
+        {"pause, none", {}, {"pause"}, 2, {}, {noPanel}, {}},
+        {"resume, none", {}, {"resume"}, 2, {}, {noPanel}, {}},
+        {"toggle, none", {}, {"toggle"}, 2, {}, {noPanel}, {}},
+        {"version, none: its own first", {}, {"version"}, 2, {"orbictl 1.21"}, {noPanel}, {}},
+
+        {"status, running", {K::Running}, {"status"}, 0, {"running, version 1.21"}, {}, {false}},
+        {"status, paused", {K::Paused}, {"status"}, 0, {"paused, version 1.21"}, {}, {true}},
+        {"status, another version", {K::Newer}, {"status"}, 0, {"running, version 2.05"}, {}, {false}},
+        {"pause, running", {K::Running}, {"pause"}, 0, {"paused"}, {}, {true}},
+        {"pause, already paused", {K::Paused}, {"pause"}, 0, {"paused"}, {}, {true}},
+        {"resume, paused", {K::Paused}, {"resume"}, 0, {"running"}, {}, {false}},
+        {"resume, already running", {K::Running}, {"resume"}, 0, {"running"}, {}, {false}},
+        {"toggle, running", {K::Running}, {"toggle"}, 0, {"paused"}, {}, {true}},
+        {"toggle, paused", {K::Paused}, {"toggle"}, 0, {"running"}, {}, {false}},
+        {"version, one", {K::Running}, {"version"}, 0, {"orbictl 1.21", "panel 1.21"}, {}, {false}},
+
+        {"status, two",
+         {K::Running, K::Paused}, {"status"}, 0,
+         {"0x00000103: running, version 1.21", "0x00000105: paused, version 1.21"}, {}, {false, true}},
+        {"pause, two", {K::Running, K::Paused}, {"pause"}, 0,
+         {"0x00000103: paused", "0x00000105: paused"}, {}, {true, true}},
+        {"resume, two", {K::Running, K::Paused}, {"resume"}, 0,
+         {"0x00000103: running", "0x00000105: running"}, {}, {false, false}},
+        {"toggle, one of two running: both pause", {K::Paused, K::Running}, {"toggle"}, 0,
+         {"0x00000103: paused", "0x00000105: paused"}, {}, {true, true}},
+        {"toggle, both running", {K::Running, K::Running}, {"toggle"}, 0,
+         {"0x00000103: paused", "0x00000105: paused"}, {}, {true, true}},
+        {"toggle, both paused: both resume", {K::Paused, K::Paused}, {"toggle"}, 0,
+         {"0x00000103: running", "0x00000105: running"}, {}, {false, false}},
+        {"version, two", {K::Running, K::Newer}, {"version"}, 0,
+         {"orbictl 1.21", "0x00000103: panel 1.21", "0x00000105: panel 2.05"}, {}, {false, false}},
+
+        {"status, hung alone: still named", {K::Hung}, {"status"}, 3, {},
+         {"orbictl: panel 0x00000103 did not answer"}, {false}},
+        {"status, hung and running", {K::Hung, K::Running}, {"status"}, 3,
+         {"0x00000105: running, version 1.21"}, {"orbictl: panel 0x00000103 did not answer"}, {false, false}},
+        {"pause, running and hung", {K::Running, K::Hung}, {"pause"}, 3,
+         {"0x00000103: paused"}, {"orbictl: panel 0x00000105 did not answer"}, {true, false}},
+        {"toggle, hung and paused: the hung one has no say", {K::Hung, K::Paused}, {"toggle"}, 3,
+         {"0x00000105: running"}, {"orbictl: panel 0x00000103 did not answer"}, {false, false}},
+        {"version, hung", {K::Hung}, {"version"}, 3, {"orbictl 1.21"},
+         {"orbictl: panel 0x00000103 did not answer"}, {false}},
+        {"pause, refusing", {K::Refusing}, {"pause"}, 3, {},
+         {"orbictl: panel 0x00000103 refused (answered 0)"}, {false}},
+        {"resume, refusing and paused", {K::Paused, K::Refusing}, {"resume"}, 3,
+         {"0x00000103: running"}, {"orbictl: panel 0x00000105 refused (answered 0)"}, {false, false}},
+        {"status, refusing: it still tells", {K::Refusing}, {"status"}, 0, {"running, version 1.21"}, {}, {false}},
+        {"status, mute", {K::Mute}, {"status"}, 3, {},
+         {"orbictl: panel 0x00000103 refused (answered 0)"}, {false}},
+        {"version, mute", {K::Mute}, {"version"}, 3, {"orbictl 1.21"},
+         {"orbictl: panel 0x00000103 refused (answered 0)"}, {false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk d(c.panels);
+        const Result r = d.run(c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(d.pausedFlags(), c.pausedAfter);
+    }
+}
+
+TEST(Orbictl, SendsTheProtocolsMessagesWithATimeoutThatGivesUpOnAHungPanel) {
+    const std::string magic = hex(control::kControlMagic);
+    const std::string tail = " SMTO_ABORTIFHUNG " + std::to_string(orbictl::kAnswerTimeoutMs);
+    struct Case {
+        const char* command;
+        Kind panel;
+        std::vector<std::string> sent;  // to the one panel, 0x103
+    };
+    const Case cases[] = {
+        {"status", Kind::Running, {"WM_USER 0x0 0x0", "WM_USER+1 0x0 0x0"}},
+        {"status", Kind::Hung, {"WM_USER 0x0 0x0"}},  // nothing more to a panel that did not answer
+        {"pause", Kind::Running, {"WM_USER+2 0x0 " + magic}},
+        {"resume", Kind::Paused, {"WM_USER+2 0x1 " + magic}},
+        {"toggle", Kind::Running, {"WM_USER+1 0x0 0x0", "WM_USER+2 0x0 " + magic}},
+        {"toggle", Kind::Paused, {"WM_USER+1 0x0 0x0", "WM_USER+2 0x1 " + magic}},
+        {"toggle", Kind::Hung, {"WM_USER+1 0x0 0x0"}},
+        {"version", Kind::Running, {"WM_USER 0x0 0x0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + std::to_string(static_cast<int>(c.panel)));
+        Desk d({c.panel});
+        d.host.take();
+        d.run({c.command});
+        std::vector<std::string> expected;
+        for (const std::string& m : c.sent) expected.push_back("SendMessageTimeout 0x103 " + m + tail);
+        EXPECT_EQ(d.host.take(), expected);
+    }
+}
+
+TEST(Orbictl, UsageErrorsSayWhatIsWrongThenTheUsageOnStandardError) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{}, "orbictl: no command given"},
+        {{"stop"}, "orbictl: unknown command 'stop'"},
+        {{"STATUS"}, "orbictl: unknown command 'STATUS'"},
+        {{""}, "orbictl: unknown command ''"},
+        {{"-x"}, "orbictl: unknown command '-x'"},
+        {{"status", "now"}, "orbictl: unexpected argument 'now'"},
+        {{"pause", "--help"}, "orbictl: unexpected argument '--help'"},
+        {{"--help", "status"}, "orbictl: unexpected argument 'status'"},
+    };
+    const std::vector<std::string> usage = helpText();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        Desk d({Kind::Running});
+        d.host.take();
+        const Result r = d.run(c.args);
+        EXPECT_EQ(r.code, orbictl::kExitUsage);
+        EXPECT_TRUE(r.out.empty());
+        std::vector<std::string> expected{c.error};
+        expected.insert(expected.end(), usage.begin(), usage.end());
+        EXPECT_EQ(r.err, expected);
+        EXPECT_TRUE(d.host.take().empty()) << "nothing is sent on a usage error";
+        EXPECT_FALSE(d.panels[0].paused);
+    }
+}
+
+TEST(Orbictl, HelpDocumentsTheCommandsAndExitCodesWithoutAPanel) {
+    for (const char* flag : {"--help", "-h"}) {
+        SCOPED_TRACE(flag);
+        Desk d;
+        const Result r = d.run({flag});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_TRUE(r.err.empty());
+        ASSERT_FALSE(r.out.empty());
+        EXPECT_EQ(r.out.front(), "usage: orbictl COMMAND");
+        auto has = [&](const std::string& line) {
+            for (const std::string& l : r.out)
+                if (l == line) return true;
+            return false;
+        };
+        for (const char* line : {"  0  done", "  1  usage error", "  2  no panel running",
+                                 "  3  a panel did not answer, or refused (answered 0)"})
+            EXPECT_TRUE(has(line)) << line;
+        for (const char* command : {"status", "pause", "resume", "toggle", "version", "-h, --help"}) {
+            bool listed = false;
+            for (const std::string& l : r.out) listed = listed || l.rfind(std::string("  ") + command + " ", 0) == 0;
+            EXPECT_TRUE(listed) << command;
+        }
+        EXPECT_TRUE(has("A panel that does not answer within " + std::to_string(orbictl::kAnswerTimeoutMs) +
+                        " ms is named on standard error."));
+    }
+}
+
+// The client and the program's own panel agree on the protocol: the
+// program, started over the fake desktop, answers through its window
+// procedure.
+TEST(Orbictl, DrivesTheProgramsOwnPanel) {
+    FakeHost host;
+    host.setRegistryText("Software\\ORBITON\\ORBITON", "iniset", "1");
+    App app(host);
+    ASSERT_TRUE(startUp(app, Hinstance{0x400000}, nullptr, 1));
+    struct Step {
+        const char* command;
+        std::vector<std::string> out;
+        bool paused;
+    };
+    const Step steps[] = {
+        {"status", {"running, version 1.21"}, false}, {"pause", {"paused"}, true},
+        {"status", {"paused, version 1.21"}, true},   {"version", {"orbictl 1.21", "panel 1.21"}, true},
+        {"toggle", {"running"}, false},               {"toggle", {"paused"}, true},
+        {"resume", {"running"}, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.command);
+        Result r;
+        CapturingConsole console(r);
+        const char* argv[] = {"orbictl", s.command};
+        EXPECT_EQ(orbictl::run(2, argv, host, console), 0);
+        EXPECT_EQ(r.out, s.out);
+        EXPECT_TRUE(r.err.empty());
+        EXPECT_EQ(app.pause.paused, s.paused);
+        EXPECT_EQ(host.classIcon(app.panel), s.paused ? app.pause.pausedIcon : app.pause.activeIcon);
+    }
+}
+
+TEST(Orbictl, VersionAnswersReadAsMajorDotMinor) {
+    struct Case {
+        uint32_t answer;
+        const char* text;
+    };
+    const Case cases[] = {
+        {control::kVersionAnswer, "1.21"}, {0x0001, "1.00"},    {0x0502, "2.05"},
+        {0x3201, "1.50"},                  {0xFFFF, "255.255"}, {0x00ABCDEF, "239.205"},  // bits above 16 ignored
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_STREQ(orbictl::versionText(c.answer).text, c.text);
+    }
+    // The client is released with the panel it talks to.
+    EXPECT_STREQ(orbictl::ownVersion(), orbictl::versionText(control::kVersionAnswer).text);
+}
+
+}  // namespace
+}  // namespace orbiton

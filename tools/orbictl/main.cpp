@@ -1,0 +1,31 @@
+// The orbictl console program: the client over the real windowing calls,
+// its lines on standard output and standard error.
+#include <cstdio>
+
+#include "host/win32/win32_host.h"
+#include "orbictl/orbictl.h"
+
+namespace {
+
+struct StandardConsole final : orbiton::orbictl::Console {
+    void out(const char* line) override {
+        std::fputs(line, stdout);
+        std::fputc('\n', stdout);
+    }
+    void err(const char* line) override {
+        // Keep the order of the two streams when both go to one place.
+        std::fflush(stdout);
+        std::fputs(line, stderr);
+        std::fputc('\n', stderr);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    orbiton::Win32Host host;
+    StandardConsole console;
+    const int code = orbiton::orbictl::run(argc, argv, host, console);
+    std::fflush(stdout);
+    return code;
+}

@@ -1,0 +1,52 @@
+// orbictl: the command-line client of the panel's control messages.
+//
+// It finds every running panel (several copies of the program may run),
+// sends each the control messages with a timeout, and says what they
+// answered. Everything here is portable: the windows come through the seam's
+// windowing role and the text goes to a Console, so the whole client runs
+// natively over the test host. The console program around it is main.cpp.
+#pragma once
+
+#include <cstdint>
+
+#include "host/host.h"
+
+namespace orbiton::orbictl {
+
+// What scripts can rely on.
+enum ExitCode : int {
+    kExitDone = 0,
+    kExitUsage = 1,
+    kExitNoPanel = 2,
+    kExitNoAnswer = 3,  // a panel did not answer in time, or refused (answered 0)
+};
+
+// How long one panel may take over one message. The panel answers between
+// timer ticks, also inside its dialogs' loops; a panel that does not answer
+// by then is reported and the others are still addressed.
+constexpr uint32_t kAnswerTimeoutMs = 2000;
+
+// Where the client's lines go: standard output and standard error. A line
+// comes without its line end.
+struct Console {
+    virtual void out(const char* line) = 0;
+    virtual void err(const char* line) = 0;
+
+protected:
+    ~Console() = default;
+};
+
+// Runs one command line (argv[0] is the program's name) and returns its exit code.
+int run(int argc, const char* const* argv, Windowing& windows, Console& console);
+
+// A version answer of the panel as text: "1.21" for 0x1501 (the minor
+// number with two digits at least, so 1.05 and 1.50 stay apart).
+struct VersionText {
+    char text[8] = {};
+};
+VersionText versionText(uint32_t answer);
+
+// orbictl's own version: the release it was built with.
+const char* ownVersion();
+
+}  // namespace orbiton::orbictl
