@@ -256,4 +256,27 @@ check_eq "mode 3: the program ends with 0" 0 $?
 
 probe post - "pause keeper" WM_CLOSE 0 0 >/dev/null
 wait_exit "$PROBE_WINDOW_PID"
+
+# --- the 64-bit build: the class icon through the pointer-sized call -------
+
+ORBITON_EXE=${ORBITON_EXE64:-$E2E_ROOT/build/win64/orbiton.exe}
+exe=$(winpath "$ORBITON_EXE")
+prefix64=$E2E_WORK/pause64
+export ORBITON_WINEARCH=win64
+e2e_log "preparing 64-bit Wine prefix $prefix64"
+orbiton_make_prefix "$prefix64" || exit 1
+E2E_TEMPLATE_DIR=$prefix64
+e2e_prefix pause64run
+reg_seed 'ORBITON/iniset=1' 'ORBITON/kakunin=False'
+check "64-bit: the panel appears in mode 1" start_in_mode 1
+check_eq "64-bit: the caption shows icon 101" 101 "$(caption_icon)"
+right_click_caption
+check_eq "64-bit: a caption right-click pauses" 0 "$(state)"
+check_eq "64-bit: the paused caption shows icon 110" 110 "$(caption_icon)"
+check_eq "64-bit: WM_USER + 2 1 with the magic resumes" 1 "$(set_state 1 "$magic")"
+check_eq "64-bit: the caption shows icon 101 again" 101 "$(caption_icon)"
+check_eq "64-bit: WM_USER answers 5377" 5377 "$(probe send ORBITON32 ORBITON32 WM_USER 7 7)"
+stop_orbiton
+check_eq "64-bit: the program ends with 0" 0 $?
+
 e2e_finish
