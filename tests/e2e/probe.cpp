@@ -47,7 +47,9 @@ int usage() {
         "  window TITLE [--minimized] [--hidden] [--disabled] [--class NAME]\n"
         "               [--log FILE [--log-placement]]\n"
         "  send-to HWND MSG WPARAM LPARAM\n"
-        "  hung-window TITLE CLASS\n",
+        "  hung-window TITLE CLASS\n"
+        "  rect HWND|TITLE_PREFIX\n"
+        "  caption-icon HWND|TITLE_PREFIX EXE ICON_ID...\n",
         stderr);
     return 2;
 }
@@ -560,6 +562,142 @@ int cmdHungWindow(const char* title, const char* className) {
     return 0;
 }
 
+// rect: the window's rectangle and its client area's origin, on the screen.
+int cmdRect(const char* target) {
+    HWND w = targetArg(target);
+    if (!w) return 1;
+    RECT r;
+    POINT origin = {0, 0};
+    if (!GetWindowRect(w, &r) || !ClientToScreen(w, &origin)) return 3;
+    printf("window %ld %ld %ld %ld client %ld %ld\n", r.left, r.top, r.right, r.bottom, origin.x, origin.y);
+    return 0;
+}
+
+// A 32-bit top-down picture in memory, with a device context drawing into it.
+struct Picture {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ previous = nullptr;
+    DWORD* bits = nullptr;
+    int width = 0, height = 0;
+
+    Picture(int w, int h) : width(w), height(h) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = -h;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* p = nullptr;
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+        bits = static_cast<DWORD*>(p);
+        if (bitmap) previous = SelectObject(dc, bitmap);
+    }
+    ~Picture() {
+        if (previous) SelectObject(dc, previous);
+        if (bitmap) DeleteObject(bitmap);
+        if (dc) DeleteDC(dc);
+    }
+    bool ok() const { return bits != nullptr; }
+    DWORD at(int x, int y) const { return bits[y * width + x] & 0xFFFFFF; }
+    void fill(DWORD colour) {
+        for (int i = 0; i < width * height; ++i) bits[i] = colour;
+    }
+};
+
+// How well one icon's small picture matches the caption: its fewest
+// differing opaque pixels over every place in the strip.
+struct IconMatch {
+    int mismatches = -1;
+    int opaque = 0;
+    int x = 0, y = 0;
+};
+
+IconMatch matchIcon(const Picture& strip, HICON icon, int cx, int cy) {
+    IconMatch best;
+    Picture onBlack(cx, cy), onWhite(cx, cy);
+    if (!onBlack.ok() || !onWhite.ok()) return best;
+    onBlack.fill(0x000000);
+    onWhite.fill(0xFFFFFF);
+    DrawIconEx(onBlack.dc, 0, 0, icon, cx, cy, 0, nullptr, DI_NORMAL);
+    DrawIconEx(onWhite.dc, 0, 0, icon, cx, cy, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    // Opaque where the background does not show through.
+    for (int y = 0; y < cy; ++y)
+        for (int x = 0; x < cx; ++x)
+            if (onBlack.at(x, y) == onWhite.at(x, y)) ++best.opaque;
+    for (int oy = 0; oy + cy <= strip.height; ++oy)
+        for (int ox = 0; ox + cx <= strip.width; ++ox) {
+            int differing = 0;
+            for (int y = 0; y < cy; ++y)
+                for (int x = 0; x < cx; ++x)
+                    if (onBlack.at(x, y) == onWhite.at(x, y) && onBlack.at(x, y) != strip.at(ox + x, oy + y))
+                        ++differing;
+            if (best.mismatches < 0 || differing < best.mismatches) {
+                best.mismatches = differing;
+                best.x = ox;
+                best.y = oy;
+            }
+        }
+    return best;
+}
+
+// caption-icon: which of EXE's icons the window's caption shows. The
+// caption is repainted first (a changed class icon shows only from the next
+// frame paint on), then the left of the caption bar is read from the screen
+// and each icon, drawn at the small icon size, is looked for in it. Prints
+// one line per icon and "caption-icon ID" for the one found exactly;
+// exit 1 when none is.
+int cmdCaptionIcon(int argc, char** argv) {
+    HWND w = targetArg(argv[2]);
+    if (!w) return 1;
+    HMODULE m = LoadLibraryExA(argv[3], nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!m) return 3;
+    RECT r;
+    POINT origin = {0, 0};
+    if (!GetWindowRect(w, &r) || !ClientToScreen(w, &origin)) return 3;
+    // Only the frame over the caption: the client area is left alone.
+    RECT caption = {r.left - origin.x, r.top - origin.y, 0, 0};
+    caption.right = caption.left + (r.right - r.left);
+    if (!RedrawWindow(w, &caption, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW)) return 3;
+    DWORD_PTR ignored;
+    SendMessageTimeoutA(w, WM_NULL, 0, 0, SMTO_NORMAL, kDefaultTimeoutMs, &ignored);
+    Sleep(200);
+    const int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
+    // The icon sits at the left of the caption bar.
+    Picture strip(3 * cx, origin.y - r.top);
+    if (!strip.ok() || strip.height < cy) return 3;
+    HDC screen = GetDC(nullptr);
+    BitBlt(strip.dc, 0, 0, strip.width, strip.height, screen, r.left, r.top, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    GdiFlush();
+    int found = -1, exact = 0;
+    for (int i = 4; i < argc; ++i) {
+        unsigned long id;
+        if (!parseNumber(argv[i], id)) return usage();
+        HICON icon = (HICON)LoadImageA(m, MAKEINTRESOURCEA(id), IMAGE_ICON, cx, cy, 0);
+        if (!icon) {
+            printf("icon %lu missing\n", id);
+            continue;
+        }
+        IconMatch match = matchIcon(strip, icon, cx, cy);
+        DestroyIcon(icon);
+        printf("icon %lu differs in %d of %d pixels at %d,%d\n", id, match.mismatches, match.opaque, match.x, match.y);
+        if (match.mismatches == 0 && match.opaque > 0) {
+            found = (int)id;
+            ++exact;
+        }
+    }
+    if (exact != 1) {
+        printf("caption-icon none\n");
+        return 1;
+    }
+    printf("caption-icon %d\n", found);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -594,5 +732,8 @@ int main(int argc, char** argv) {
     if (strcmp(cmd, "resources") == 0 && argc == 3) return cmdResources(argv[2]);
     if (strcmp(cmd, "send-to") == 0) return cmdSendTo(argc, argv);
     if (strcmp(cmd, "hung-window") == 0 && argc == 4) return cmdHungWindow(argv[2], argv[3]);
+
+    if (strcmp(cmd, "rect") == 0 && argc == 3) return cmdRect(argv[2]);
+    if (strcmp(cmd, "caption-icon") == 0 && argc >= 5) return cmdCaptionIcon(argc, argv);
     return usage();
 }
