@@ -55,6 +55,7 @@ bool startUp(App& app, Hinstance instance, Hinstance previousInstance, int showC
     // Initial state: tracker idle, detection active.
     app.tracker = CircleTracker{};
     app.paused = false;
+    app.mainPanel.start(app.panel, instance, app.panelBitmap);
 
     host.showWindow(app.panel, showCommand);
     host.updateWindow(app.panel);
@@ -80,6 +81,7 @@ intptr_t onTick(App& app, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lPara
     // The screen saver's countdown runs while detection is paused as well.
     tickScreenSaver(host, app.screenSaverCountdown, app.panel);
     if (app.paused) return host.defWindowProc(w, msg, wParam, lParam);
+    app.mainPanel.stepActivityDot();
 
     Point cursor;
     // Without a position (a locked or secure desktop) the cursor counts as not moved.
@@ -102,8 +104,11 @@ intptr_t panelProc(void* context, Hwnd w, uint32_t msg, uintptr_t wParam, intptr
     switch (msg) {
     case WM_TIMER_: return onTick(app, w, msg, wParam, lParam);
     case WM_DESTROY_: return onDestroy(app, w);
-    case WM_PAINT_: return paintFace(app.host, w, app.panelBitmap);
+    case WM_PAINT_: return app.mainPanel.onPaint(w);
     case WM_ERASEBKGND_: return 0;  // the face covers the client area
+    case WM_ACTIVATE_: return app.mainPanel.onActivate(w, msg, wParam, lParam);
+    case WM_LBUTTONDOWN_: return app.mainPanel.onButtonDown(w, msg, wParam, lParam);
+    case WM_LBUTTONUP_: return app.mainPanel.onButtonUp(w, msg, wParam, lParam);
     default: return app.host.defWindowProc(w, msg, wParam, lParam);
     }
 }

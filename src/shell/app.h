@@ -12,6 +12,7 @@
 #include "settings/config_model.h"
 #include "settings/settings_store.h"
 #include "shell/control_protocol.h"
+#include "shell/main_panel.h"
 
 namespace orbiton {
 
@@ -50,6 +51,7 @@ struct App : GestureSink {
     uint32_t tickPeriodMs = 0;  // the timer keeps the period it started with
 
     bool paused = false;
+    MainPanel mainPanel{host};
 
     void onGesture(const GestureEvent& event) override;
 };
