@@ -55,6 +55,7 @@ bool startUp(App& app, Hinstance instance, Hinstance previousInstance, int showC
     app.tracker = CircleTracker{};
     app.pause.paused = false;
     app.pause.lastCapsState = 0;
+    app.mainPanel.start(app.panel, instance, app.panelBitmap);
 
     host.showWindow(app.panel, showCommand);
     host.updateWindow(app.panel);
@@ -83,6 +84,7 @@ intptr_t onTick(App& app, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lPara
     if (followsCapsLock(stopMode) && app.pause.checkCapsLock(host, host, stopMode, w))
         return host.defWindowProc(w, msg, wParam, lParam);
     if (app.pause.paused) return host.defWindowProc(w, msg, wParam, lParam);
+    app.mainPanel.stepActivityDot();
 
     Point cursor;
     // Without a position (a locked or secure desktop) the cursor counts as not moved.
@@ -105,13 +107,16 @@ intptr_t panelProc(void* context, Hwnd w, uint32_t msg, uintptr_t wParam, intptr
     switch (msg) {
     case WM_TIMER_: return onTick(app, w, msg, wParam, lParam);
     case WM_DESTROY_: return onDestroy(app, w);
-    case WM_PAINT_: return paintFace(app.host, w, app.panelBitmap);
+    case WM_PAINT_: return app.mainPanel.onPaint(w);
     case WM_ERASEBKGND_: return 0;  // the face covers the client area
     case WM_NCRBUTTONDOWN_:
         return onNonClientRightClick(app.pause, app.host, app.model.settings.stopMode, w, msg, wParam, lParam);
     case control::kVersionMessage:
     case control::kStateMessage:
     case control::kSetStateMessage: return onControlMessage(app.pause, app.host, w, msg, wParam, lParam);
+    case WM_ACTIVATE_: return app.mainPanel.onActivate(w, msg, wParam, lParam);
+    case WM_LBUTTONDOWN_: return app.mainPanel.onButtonDown(w, msg, wParam, lParam);
+    case WM_LBUTTONUP_: return app.mainPanel.onButtonUp(w, msg, wParam, lParam);
     default: return app.host.defWindowProc(w, msg, wParam, lParam);
     }
 }

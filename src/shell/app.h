@@ -13,6 +13,7 @@
 #include "settings/settings_store.h"
 #include "shell/control_protocol.h"
 #include "shell/pause_state.h"
+#include "shell/main_panel.h"
 
 namespace orbiton {
 
@@ -48,6 +49,7 @@ struct App : GestureSink {
     uint32_t tickPeriodMs = 0;  // the timer keeps the period it started with
 
     PauseState pause;  // holds the two icons loaded at start-up
+    MainPanel mainPanel{host};
 
     void onGesture(const GestureEvent& event) override;
 };

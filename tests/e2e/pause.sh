@@ -37,9 +37,11 @@ reg_seed 'ORBITON/iniset=1' 'ORBITON/kakunin=False' "$(marker_slot D0R/D0 circle
 start_in_mode() {
   reg_seed "ORBITON/stopmode=$1" || return 1
   start_orbiton || return 1
-  local geometry
-  geometry=$(probe rect "$ORBITON_PANEL") || return 1
-  read -r _ PANEL_LEFT PANEL_TOP PANEL_RIGHT _ _ CLIENT_X CLIENT_Y <<<"$geometry"
+  local window client
+  window=$(probe rect "$ORBITON_PANEL") || return 1
+  client=$(probe client "$ORBITON_PANEL") || return 1
+  read -r PANEL_LEFT PANEL_TOP PANEL_RIGHT _ <<<"$window"
+  read -r CLIENT_X CLIENT_Y _ _ <<<"$client"
 }
 
 state() { probe send ORBITON32 ORBITON32 WM_USER+1 0 0; }

@@ -48,8 +48,13 @@ int usage() {
         "               [--log FILE [--log-placement]]\n"
         "  send-to HWND MSG WPARAM LPARAM\n"
         "  hung-window TITLE CLASS\n"
-        "  rect HWND|TITLE_PREFIX\n"
-        "  caption-icon HWND|TITLE_PREFIX EXE ICON_ID...\n",
+        "  caption-icon HWND|TITLE_PREFIX EXE ICON_ID...\n"
+        "  client HWND|TITLE_PREFIX\n"
+        "  rect HWND|TITLE_PREFIX [CHILD_ID]\n"
+        "  owner HWND|TITLE_PREFIX\n"
+        "  nc-point HWND|TITLE_PREFIX HITTEST\n"
+        "  bitmap EXE ID FILE.ppm\n"
+        "  dialog-template EXE ID\n",
         stderr);
     return 2;
 }
@@ -562,17 +567,6 @@ int cmdHungWindow(const char* title, const char* className) {
     return 0;
 }
 
-// rect: the window's rectangle and its client area's origin, on the screen.
-int cmdRect(const char* target) {
-    HWND w = targetArg(target);
-    if (!w) return 1;
-    RECT r;
-    POINT origin = {0, 0};
-    if (!GetWindowRect(w, &r) || !ClientToScreen(w, &origin)) return 3;
-    printf("window %ld %ld %ld %ld client %ld %ld\n", r.left, r.top, r.right, r.bottom, origin.x, origin.y);
-    return 0;
-}
-
 // A 32-bit top-down picture in memory, with a device context drawing into it.
 struct Picture {
     HDC dc = nullptr;
@@ -698,6 +692,180 @@ int cmdCaptionIcon(int argc, char** argv) {
     return 0;
 }
 
+// client TARGET: the client area's origin on the screen and its size, "X Y W H".
+int cmdClient(const char* target) {
+    HWND w = targetArg(target);
+    RECT r;
+    POINT origin = {0, 0};
+    if (!w || !GetClientRect(w, &r) || !ClientToScreen(w, &origin)) return 1;
+    printf("%ld %ld %ld %ld\n", origin.x, origin.y, r.right - r.left, r.bottom - r.top);
+    return 0;
+}
+
+// rect TARGET [CHILD_ID]: the screen rectangle of a window or of one of its
+// children, "LEFT TOP RIGHT BOTTOM".
+int cmdRect(int argc, char** argv) {
+    HWND w = targetArg(argv[2]);
+    unsigned long id = 0;
+    if (argc == 4 && !parseNumber(argv[3], id)) return usage();
+    if (w && argc == 4) w = GetDlgItem(w, (int)id);
+    RECT r;
+    if (!w || !GetWindowRect(w, &r)) return 1;
+    printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+    return 0;
+}
+
+// owner TARGET: the window's owner, or "none".
+int cmdOwner(const char* target) {
+    HWND w = targetArg(target);
+    if (!w) return 1;
+    HWND owner = GetWindow(w, GW_OWNER);
+    if (!owner) {
+        printf("none\n");
+        return 0;
+    }
+    printHandle(owner);
+    printf("\n");
+    return 0;
+}
+
+// nc-point TARGET HITTEST: a screen point at the middle of the part of the
+// window where WM_NCHITTEST answers HITTEST (20: the close box), "X Y".
+int cmdNcPoint(const char* target, const char* code) {
+    HWND w = targetArg(target);
+    unsigned long want;
+    if (!parseNumber(code, want)) return usage();
+    RECT r;
+    if (!w || !GetWindowRect(w, &r)) return 1;
+    long sumX = 0, sumY = 0, count = 0;
+    for (long y = r.top; y < r.bottom; ++y)
+        for (long x = r.left; x < r.right; ++x) {
+            DWORD_PTR hit = 0;
+            if (!SendMessageTimeoutA(w, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_NORMAL, 1000, &hit)) return 3;
+            if (hit != want) continue;
+            sumX += x;
+            sumY += y;
+            ++count;
+        }
+    if (count == 0) return 1;
+    printf("%ld %ld\n", sumX / count, sumY / count);
+    return 0;
+}
+
+// bitmap EXE ID FILE: a bitmap of another program's resources as a binary
+// PPM (P6) with its pixels in RGB, rows from the top.
+int cmdBitmap(const char* exe, const char* idText, const char* path) {
+    unsigned long id;
+    if (!parseNumber(idText, id)) return usage();
+    HMODULE m = LoadLibraryExA(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!m) return 3;
+    HBITMAP b = (HBITMAP)LoadImageA(m, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+    BITMAP info = {};
+    if (!b || !GetObjectA(b, sizeof info, &info)) return 1;
+    const long width = info.bmWidth, height = info.bmHeight;
+    BITMAPINFO want = {};
+    want.bmiHeader.biSize = sizeof want.bmiHeader;
+    want.bmiHeader.biWidth = width;
+    want.bmiHeader.biHeight = -height;  // top-down
+    want.bmiHeader.biPlanes = 1;
+    want.bmiHeader.biBitCount = 32;
+    want.bmiHeader.biCompression = BI_RGB;
+    DWORD* pixels = (DWORD*)malloc((size_t)width * height * 4);
+    HDC screen = GetDC(nullptr);
+    const int rows = pixels ? GetDIBits(screen, b, 0, (UINT)height, pixels, &want, DIB_RGB_COLORS) : 0;
+    ReleaseDC(nullptr, screen);
+    FILE* out = rows == height ? fopen(path, "wb") : nullptr;
+    if (!out) {
+        free(pixels);
+        return 3;
+    }
+    fprintf(out, "P6\n%ld %ld\n255\n", width, height);
+    for (long i = 0; i < width * height; ++i) {
+        const DWORD p = pixels[i];  // 0x00RRGGBB
+        const unsigned char rgb[3] = {(unsigned char)(p >> 16), (unsigned char)(p >> 8), (unsigned char)p};
+        fwrite(rgb, 1, 3, out);
+    }
+    fclose(out);
+    free(pixels);
+    printf("%ldx%ld\n", width, height);
+    return 0;
+}
+
+// The texts of a dialog template: a name or an ordinal ("#N"), or nothing.
+const WORD* templateText(const WORD* p, char* out, size_t capacity) {
+    out[0] = '\0';
+    if (*p == 0x0000) return p + 1;
+    if (*p == 0xFFFF) {
+        snprintf(out, capacity, "#%u", (unsigned)p[1]);
+        return p + 2;
+    }
+    const WORD* end = p;
+    while (*end) ++end;
+    const int n = WideCharToMultiByte(CP_ACP, 0, (LPCWSTR)p, (int)(end - p), out, (int)capacity - 1, nullptr, nullptr);
+    out[n > 0 ? n : 0] = '\0';
+    return end + 1;
+}
+
+const char* controlClass(const char* name) {
+    static const char* const kNames[] = {"Button", "Edit", "Static", "ListBox", "ScrollBar", "ComboBox"};
+    if (name[0] != '#') return name;
+    const int ordinal = atoi(name + 1);
+    return ordinal >= 0x80 && ordinal <= 0x85 ? kNames[ordinal - 0x80] : name;
+}
+
+// dialog-template EXE ID: a dialog resource of another program as it is
+// stored, one line for the dialog and one per control in tab order, fields
+// separated by tabs:
+//   dialog STYLE EXSTYLE X,Y CXxCY MENU CLASS CAPTION POINTS FONT
+//   item ID CLASS STYLE EXSTYLE X,Y CXxCY TEXT
+int cmdDialogTemplate(const char* exe, const char* idText) {
+    unsigned long id;
+    if (!parseNumber(idText, id)) return usage();
+    HMODULE m = LoadLibraryExA(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!m) return 3;
+    HRSRC found = FindResourceA(m, MAKEINTRESOURCEA(id), (LPCSTR)RT_DIALOG);
+    HGLOBAL loaded = found ? LoadResource(m, found) : nullptr;
+    const WORD* p = loaded ? (const WORD*)LockResource(loaded) : nullptr;
+    if (!p) return 1;
+    if (p[0] == 1 && p[1] == 0xFFFF) {
+        printf("extended\n");  // DIALOGEX: not what this reads
+        return 3;
+    }
+    DWORD style, exStyle;
+    memcpy(&style, p, 4);
+    memcpy(&exStyle, p + 2, 4);
+    const int items = p[4];
+    const short x = (short)p[5], y = (short)p[6], cx = (short)p[7], cy = (short)p[8];
+    p += 9;
+    char menu[256], cls[256], caption[256], font[256] = "";
+    p = templateText(p, menu, sizeof menu);
+    p = templateText(p, cls, sizeof cls);
+    p = templateText(p, caption, sizeof caption);
+    unsigned points = 0;
+    if (style & DS_SETFONT) {
+        points = *p++;
+        p = templateText(p, font, sizeof font);
+    }
+    printf("dialog\t0x%08lx\t0x%08lx\t%d,%d\t%dx%d\t%s\t%s\t%s\t%u\t%s\n", (unsigned long)style,
+           (unsigned long)exStyle, x, y, cx, cy, menu, cls, caption, points, font);
+    for (int i = 0; i < items; ++i) {
+        p = (const WORD*)(((ULONG_PTR)p + 3) & ~(ULONG_PTR)3);  // items are DWORD-aligned
+        memcpy(&style, p, 4);
+        memcpy(&exStyle, p + 2, 4);
+        const short ix = (short)p[4], iy = (short)p[5], icx = (short)p[6], icy = (short)p[7];
+        const short itemId = (short)p[8];
+        p += 9;
+        char text[256];
+        p = templateText(p, cls, sizeof cls);
+        p = templateText(p, text, sizeof text);
+        const WORD extra = *p++;
+        p = (const WORD*)((const BYTE*)p + extra);
+        printf("item\t%d\t%s\t0x%08lx\t0x%08lx\t%d,%d\t%dx%d\t%s\n", itemId, controlClass(cls),
+               (unsigned long)style, (unsigned long)exStyle, ix, iy, icx, icy, text);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -732,8 +900,12 @@ int main(int argc, char** argv) {
     if (strcmp(cmd, "resources") == 0 && argc == 3) return cmdResources(argv[2]);
     if (strcmp(cmd, "send-to") == 0) return cmdSendTo(argc, argv);
     if (strcmp(cmd, "hung-window") == 0 && argc == 4) return cmdHungWindow(argv[2], argv[3]);
-
-    if (strcmp(cmd, "rect") == 0 && argc == 3) return cmdRect(argv[2]);
     if (strcmp(cmd, "caption-icon") == 0 && argc >= 5) return cmdCaptionIcon(argc, argv);
+    if (strcmp(cmd, "client") == 0 && argc == 3) return cmdClient(argv[2]);
+    if (strcmp(cmd, "rect") == 0 && (argc == 3 || argc == 4)) return cmdRect(argc, argv);
+    if (strcmp(cmd, "owner") == 0 && argc == 3) return cmdOwner(argv[2]);
+    if (strcmp(cmd, "nc-point") == 0 && argc == 4) return cmdNcPoint(argv[2], argv[3]);
+    if (strcmp(cmd, "bitmap") == 0 && argc == 5) return cmdBitmap(argv[2], argv[3], argv[4]);
+    if (strcmp(cmd, "dialog-template") == 0 && argc == 4) return cmdDialogTemplate(argv[2], argv[3]);
     return usage();
 }

@@ -693,12 +693,15 @@ Hdc FakeHost::createCompatibleDC(Hdc dc) {
 // A window's DC is named after the window, so that its pixels are the window's.
 constexpr uintptr_t kWindowDCBase = 0xDC0000;
 
+Hdc FakeHost::windowDC(Hwnd w) { return Hdc{kWindowDCBase + w.value}; }
+
 Hdc FakeHost::getDC(Hwnd w) {
     note("GetDC %s", hex(w).c_str());
-    return exists(w) ? Hdc{kWindowDCBase + w.value} : nullptr;
+    return exists(w) ? windowDC(w) : nullptr;
 }
 
 Colorref FakeHost::getPixel(Hdc dc, int x, int y) {
+    note("GetPixel %s %d %d", hex(dc).c_str(), x, y);
     const auto& client = pixels[Hwnd{dc.value - kWindowDCBase}];
     auto it = client.find({x, y});
     return it == client.end() ? unsetPixel : it->second;

@@ -170,6 +170,8 @@ struct FakeHost : Host {
     // a pixel never set reads as unsetPixel.
     std::map<Hwnd, std::map<std::pair<int, int>, Colorref>> pixels;
     Colorref unsetPixel = 0x00C0C0C0;
+    // The device context that getDC hands out for a window.
+    static Hdc windowDC(Hwnd w);
     int loadString(Hinstance instance, uint32_t id, char* buffer, int capacity) override;
     Hicon loadIcon(Hinstance instance, uintptr_t id) override;
     Hcursor loadCursor(Hinstance instance, uintptr_t id) override;

@@ -17,6 +17,9 @@ struct Program {
     Program() { host.setRegistryText("Software\\ORBITON\\ORBITON", "iniset", "1"); }
     bool start(int show = 1) { return startUp(app, Hinstance{0x400000}, nullptr, show); }
     intptr_t tick() { return panelProc(&app, app.panel, WM_TIMER_, kTickTimerId, 0); }
+    // A minimised panel keeps its activity dot still, so that a tick's log is
+    // the tracker's alone; detection goes on as usual.
+    void minimise() { host.window(app.panel).iconic = true; }
 };
 
 bool contains(const std::vector<std::string>& log, const std::string& line) {
@@ -111,6 +114,7 @@ TEST(StartUp, PreviousInstanceSkipsClassRegistration) {
 TEST(Tick, ReturnsZeroOnlyWhenTheCursorMoved) {
     Program p;
     ASSERT_TRUE(p.start());
+    p.minimise();
     p.host.take();
     p.host.cursor = {500, 300};
     EXPECT_EQ(p.tick(), 0);
@@ -122,6 +126,7 @@ TEST(Tick, ReturnsZeroOnlyWhenTheCursorMoved) {
 TEST(Tick, CursorThatCannotBeReadCountsAsNotMoved) {
     Program p;
     ASSERT_TRUE(p.start());
+    p.minimise();
     p.host.cursor = {500, 300};
     p.tick();
     p.host.cursor = {510, 310};
@@ -139,6 +144,7 @@ TEST(Tick, CircleRunsTheAssignedAction) {
     Program p;
     p.host.setRegistryText("Software\\ORBITON\\D0R", "D0", "1,notepad.exe");
     ASSERT_TRUE(p.start());
+    p.minimise();
     p.host.take();
     p.app.tracker.previous = testing::workedExample().previous;
     for (Point s : testing::workedExample().samples()) {

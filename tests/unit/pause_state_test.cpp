@@ -161,7 +161,13 @@ TEST(CapsLock, AnUnchangedStateIsReadOnceAndChangesNothing) {
     p.host.keyStates[VK_CAPITAL_] = kOff;
     EXPECT_TRUE(p.tickDetects());
     EXPECT_EQ(p.host.keyStateReads[VK_CAPITAL_], 1);
-    EXPECT_TRUE(p.host.take().empty());
+    // The tick goes on to the activity dot and the tracker; nothing of the
+    // pause state is shown anew.
+    for (const std::string& line : p.host.take()) {
+        EXPECT_NE(line.rfind("SetClassIcon", 0), 0u) << line;
+        EXPECT_NE(line.rfind("ShowWindow", 0), 0u) << line;
+        EXPECT_NE(line.rfind("InvalidateRect", 0), 0u) << line;
+    }
 }
 
 TEST(CapsLock, ModesWithoutItNeverReadTheKey) {
