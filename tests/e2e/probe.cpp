@@ -249,6 +249,18 @@ int cmdAnswer(const char* title, const char* button, DWORD timeoutMs) {
     return waitUntil(timeoutMs, [&] { return !IsWindow(box); }) ? 0 : 1;
 }
 
+// Sends and prints the answer. A hung or modal receiver must not hang the
+// test run.
+int sendAndPrint(HWND w, unsigned long msg, unsigned long wp, unsigned long lp) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(w, msg, wp, (LPARAM)lp, SMTO_NORMAL, kDefaultTimeoutMs, &result)) {
+        fprintf(stderr, "probe: SendMessage failed or timed out\n");
+        return 3;
+    }
+    printf("%ld\n", (long)result);
+    return 0;
+}
+
 int cmdMessage(bool send, int argc, char** argv) {
     if (argc != 7) return usage();
     const char* cls = strcmp(argv[2], "-") == 0 ? nullptr : argv[2];
@@ -267,14 +279,7 @@ int cmdMessage(bool send, int argc, char** argv) {
         printf("%d\n", ok ? 1 : 0);
         return ok ? 0 : 3;
     }
-    // A hung or modal receiver must not hang the test run.
-    DWORD_PTR result = 0;
-    if (!SendMessageTimeoutA(w, msg, wp, (LPARAM)lp, SMTO_NORMAL, kDefaultTimeoutMs, &result)) {
-        fprintf(stderr, "probe: SendMessage failed or timed out\n");
-        return 3;
-    }
-    printf("%ld\n", (long)result);
-    return 0;
+    return sendAndPrint(w, msg, wp, lp);
 }
 
 int cmdForeground() {
@@ -539,13 +544,7 @@ int cmdSendTo(int argc, char** argv) {
         fprintf(stderr, "probe: no window %s\n", argv[2]);
         return 1;
     }
-    DWORD_PTR result = 0;
-    if (!SendMessageTimeoutA(w, msg, wp, (LPARAM)lp, SMTO_NORMAL, kDefaultTimeoutMs, &result)) {
-        fprintf(stderr, "probe: SendMessage failed or timed out\n");
-        return 3;
-    }
-    printf("%ld\n", (long)result);
-    return 0;
+    return sendAndPrint(w, msg, wp, lp);
 }
 
 // hung-window TITLE CLASS: a hidden top-level window whose thread never
