@@ -93,6 +93,20 @@ struct WindowBinding {
 using DialogProcedure = intptr_t (*)(void* context, Hwnd dialog, uint32_t msg, uintptr_t wParam,
                                      intptr_t lParam);
 
+// What GetOpenFileNameA is given: the fields the program sets, all others
+// zero. filter is pairs of NUL-terminated texts ended by one more NUL.
+struct OpenFileName {
+    Hwnd owner;
+    const char* filter = nullptr;
+    uint32_t filterIndex = 0;  // 1 is the first pair
+    char* file = nullptr;      // in: the name shown at open; out: the chosen path
+    uint32_t fileCapacity = 0;
+    const char* initialDir = nullptr;
+    const char* title = nullptr;
+    uint32_t flags = 0;
+    const char* defaultExtension = nullptr;
+};
+
 struct WindowClass {
     uint32_t style = 0;
     Hinstance instance;
@@ -128,6 +142,7 @@ constexpr uint32_t GW_HWNDPREV_ = 3;
 constexpr int SW_HIDE_ = 0;
 constexpr int SW_SHOWNORMAL_ = 1;
 constexpr int SW_SHOWMAXIMIZED_ = 3;
+constexpr int SW_SHOW_ = 5;
 constexpr int SW_MINIMIZE_ = 6;
 
 // Window messages
@@ -151,7 +166,20 @@ constexpr uint32_t WM_LBUTTONUP_ = 0x0202;
 constexpr uint32_t WM_LBUTTONDBLCLK_ = 0x0203;
 constexpr uint32_t WM_USER_ = 0x0400;
 constexpr uint32_t WM_INITDIALOG_ = 0x0110;
+constexpr uint32_t LB_ADDSTRING_ = 0x0180;
 constexpr uint32_t LB_SETCURSEL_ = 0x0186;
+constexpr uint32_t LB_GETCURSEL_ = 0x0188;
+constexpr uint32_t LB_GETCOUNT_ = 0x018B;
+constexpr intptr_t LB_ERR_ = -1;
+
+// Buttons of a dialog: check states, and the notification in a command's high word
+constexpr uint32_t BST_UNCHECKED_ = 0;
+constexpr uint32_t BST_CHECKED_ = 1;
+constexpr uint32_t BN_CLICKED_ = 0;
+constexpr uint32_t LBN_SELCHANGE_ = 1;
+
+// The open-file dialog
+constexpr uint32_t OFN_HIDEREADONLY_ = 0x00000004;
 constexpr uint32_t SRCCOPY_ = 0x00CC0020;
 constexpr uintptr_t SC_SCREENSAVE_ = 0xF140;
 
@@ -342,6 +370,15 @@ struct Dialogs {
                                     DialogProcedure procedure, void* context) = 0;
     virtual bool endDialog(Hwnd dialog, intptr_t result) = 0;
     virtual intptr_t sendDlgItemMessage(Hwnd dialog, int id, uint32_t msg, uintptr_t wParam, intptr_t lParam) = 0;
+    // GetDlgItemTextA: at most capacity - 1 bytes, cut where the buffer ends
+    // (also inside a double-byte character), terminated; the length copied.
+    virtual int getDlgItemText(Hwnd dialog, int id, char* buffer, int capacity) = 0;
+    virtual bool setDlgItemText(Hwnd dialog, int id, const char* text) = 0;
+    virtual bool checkDlgButton(Hwnd dialog, int id, uint32_t check) = 0;
+    virtual uint32_t isDlgButtonChecked(Hwnd dialog, int id) = 0;
+    // GetOpenFileNameA: true when the user chose a file, its path then in
+    // the file buffer.
+    virtual bool getOpenFileName(OpenFileName& request) = 0;
 
 protected:
     ~Dialogs() = default;

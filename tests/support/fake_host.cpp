@@ -39,7 +39,7 @@ struct Name {
 };
 
 constexpr Name kShowCommands[] = {
-    {SW_HIDE_, "SW_HIDE"}, {SW_SHOWNORMAL_, "SW_SHOWNORMAL"},
+    {SW_HIDE_, "SW_HIDE"}, {SW_SHOWNORMAL_, "SW_SHOWNORMAL"}, {SW_SHOW_, "SW_SHOW"},
     {SW_SHOWMAXIMIZED_, "SW_SHOWMAXIMIZED"}, {SW_MINIMIZE_, "SW_MINIMIZE"},
 };
 
@@ -55,7 +55,8 @@ constexpr Name kMessages[] = {
     {WM_LBUTTONDOWN_, "WM_LBUTTONDOWN"}, {WM_LBUTTONUP_, "WM_LBUTTONUP"},
     {WM_LBUTTONDBLCLK_, "WM_LBUTTONDBLCLK"}, {WM_USER_, "WM_USER"},
     {WM_USER_ + 1, "WM_USER+1"},       {WM_USER_ + 2, "WM_USER+2"},
-    {WM_INITDIALOG_, "WM_INITDIALOG"},
+    {WM_INITDIALOG_, "WM_INITDIALOG"}, {LB_ADDSTRING_, "LB_ADDSTRING"},
+    {LB_GETCURSEL_, "LB_GETCURSEL"},   {LB_GETCOUNT_, "LB_GETCOUNT"},
 };
 
 constexpr Name kHelpCommands[] = {{HELP_CONTENTS_, "HELP_CONTENTS"}};
@@ -791,6 +792,9 @@ intptr_t FakeHost::dialogBoxParam(Hinstance, uintptr_t templateId, Hwnd owner, D
         fw.dialogProcedure = procedure;
         fw.dialogContext = context;
     }
+    auto controls = dialogTemplates.find(templateId);
+    if (controls != dialogTemplates.end())
+        for (const DialogControl& c : controls->second) windows[addChild(dialog, c.id, c.className)].title = c.text;
     const Hwnd before = foreground;
     foreground = dialog;
     sendToDialog(dialog, WM_INITDIALOG_, 0, reinterpret_cast<intptr_t>(context));
@@ -809,17 +813,91 @@ intptr_t FakeHost::sendToDialog(Hwnd dialog, uint32_t msg, uintptr_t wParam, int
 }
 
 intptr_t FakeHost::sendDlgItemMessage(Hwnd dialog, int id, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    const char* text = reinterpret_cast<const char*>(lParam);
     // A text travels as a pointer; the log shows the text itself.
-    if (msg == WM_SETTEXT_)
-        note("SendDlgItemMessage %s %d WM_SETTEXT %s", hex(dialog).c_str(), id, reinterpret_cast<const char*>(lParam));
+    if (msg == WM_SETTEXT_ || msg == LB_ADDSTRING_)
+        note("SendDlgItemMessage %s %d %s %s", hex(dialog).c_str(), id, nameOf(msg, kMessages).c_str(), text);
     else
         note("SendDlgItemMessage %s %d %s", hex(dialog).c_str(), id, messageOf(msg, wParam, lParam).c_str());
     if (!exists(dialog)) return 0;
-    if (msg == WM_SETTEXT_) {
-        windows[dialog].itemTexts[id] = reinterpret_cast<const char*>(lParam);
-        return 1;
+    if (msg == WM_SETTEXT_) windows[dialog].itemTexts[id] = text;
+    const Hwnd item = getDlgItem(dialog, id);
+    if (!item) return msg == WM_SETTEXT_ ? 1 : 0;
+    FakeWindow& c = windows[item];
+    switch (msg) {
+    case WM_SETTEXT_: c.title = text; return 1;
+    case LB_ADDSTRING_: c.items.emplace_back(text); return static_cast<intptr_t>(c.items.size() - 1);
+    case LB_GETCOUNT_: return static_cast<intptr_t>(c.items.size());
+    case LB_GETCURSEL_: return c.selection < 0 ? LB_ERR_ : c.selection;
+    case LB_SETCURSEL_: {
+        const auto index = static_cast<intptr_t>(static_cast<int>(wParam));
+        const bool inRange = index >= 0 && index < static_cast<intptr_t>(c.items.size());
+        c.selection = inRange ? static_cast<int>(index) : -1;
+        return inRange ? index : LB_ERR_;
     }
-    return 0;
+    default: return 0;
+    }
+}
+
+int FakeHost::getDlgItemText(Hwnd dialog, int id, char* buffer, int capacity) {
+    const Hwnd item = getDlgItem(dialog, id);
+    // As the platform does: the bytes that fit, cut wherever the buffer ends.
+    return copyText(item ? windows[item].title : std::string(), buffer, capacity);
+}
+
+bool FakeHost::setDlgItemText(Hwnd dialog, int id, const char* text) {
+    note("SetDlgItemText %s %d %s", hex(dialog).c_str(), id, text);
+    const Hwnd item = getDlgItem(dialog, id);
+    if (!item) return false;
+    windows[item].title = text;
+    return true;
+}
+
+bool FakeHost::checkDlgButton(Hwnd dialog, int id, uint32_t check) {
+    note("CheckDlgButton %s %d %u", hex(dialog).c_str(), id, check);
+    const Hwnd item = getDlgItem(dialog, id);
+    if (!item) return false;
+    windows[item].check = check;
+    return true;
+}
+
+uint32_t FakeHost::isDlgButtonChecked(Hwnd dialog, int id) {
+    const Hwnd item = getDlgItem(dialog, id);
+    return item ? windows[item].check : BST_UNCHECKED_;
+}
+
+bool FakeHost::getOpenFileName(OpenFileName& r) {
+    // The filter's pairs, each text shown, separated by '|'.
+    std::string filter;
+    for (const char* p = r.filter; p && *p; p += std::strlen(p) + 1) filter += std::string(filter.empty() ? "" : "|") + p;
+    note("GetOpenFileName %s filter=%s index=%u file=%s capacity=%u dir=%s title=%s flags=%s ext=%s", hex(r.owner).c_str(),
+         filter.c_str(), r.filterIndex, r.file ? r.file : "(none)", r.fileCapacity, r.initialDir ? r.initialDir : "(none)",
+         r.title ? r.title : "(none)", hex(r.flags).c_str(), r.defaultExtension ? r.defaultExtension : "(none)");
+    return onOpenFileName ? onOpenFileName(r) : false;
+}
+
+void FakeHost::click(Hwnd dialog, int id) {
+    const Hwnd item = getDlgItem(dialog, id);
+    if (!item) return;
+    FakeWindow& c = windows[item];
+    if (c.className == "AutoCheckBox") c.check = c.check == BST_CHECKED_ ? BST_UNCHECKED_ : BST_CHECKED_;
+    if (c.className == "AutoRadioButton") {
+        for (auto& [handle, other] : windows)
+            if (other.parent == dialog && other.className == "AutoRadioButton") other.check = BST_UNCHECKED_;
+        c.check = BST_CHECKED_;
+    }
+    sendToDialog(dialog, WM_COMMAND_, (BN_CLICKED_ << 16) | static_cast<uint32_t>(id), static_cast<intptr_t>(item.value));
+}
+
+void FakeHost::typeInto(Hwnd dialog, int id, const std::string& text) {
+    if (const Hwnd item = getDlgItem(dialog, id)) windows[item].title = text;
+}
+
+void FakeHost::select(Hwnd dialog, int id, int index) {
+    const Hwnd item = getDlgItem(dialog, id);
+    if (!item) return;
+    windows[item].selection = index;
+    sendToDialog(dialog, WM_COMMAND_, (LBN_SELCHANGE_ << 16) | static_cast<uint32_t>(id), static_cast<intptr_t>(item.value));
 }
 
 bool FakeHost::endDialog(Hwnd dialog, intptr_t result) {

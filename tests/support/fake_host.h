@@ -35,7 +35,20 @@ struct FakeWindow {
     bool ended = false;
     bool hung = false;  // sends with a timeout give up on it
     std::map<int, std::string> itemTexts;  // a dialog's item texts set by id
+    // A dialog control: its check state, and a list box's items and selection.
+    uint32_t check = BST_UNCHECKED_;
+    std::vector<std::string> items;
+    int selection = -1;
     intptr_t result = 0;
+};
+
+// One control of a dialog template, as the fake's dialogs create it. The
+// class is the template's: "Button", "DefPushButton", "AutoCheckBox",
+// "AutoRadioButton", "GroupBox", "Edit", "ListBox", "Static".
+struct DialogControl {
+    int id = 0;
+    std::string className;
+    std::string text;
 };
 
 struct RegistryValue {
@@ -91,6 +104,21 @@ struct FakeHost : Host {
     // Sends a message to a dialog of the program, as the dialog manager
     // would deliver it; the procedure's answer.
     intptr_t sendToDialog(Hwnd dialog, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    // The controls each dialog template creates, in tab order; a dialog
+    // opened on a template not listed here has no controls.
+    std::map<uintptr_t, std::vector<DialogControl>> dialogTemplates;
+    // What a user does in an open dialog. click: a check box toggles, a radio
+    // button is checked and the dialog's other radio buttons cleared, then the
+    // dialog gets WM_COMMAND (BN_CLICKED). typeInto replaces an edit's text
+    // (no notification). select: a list box's selection changes and the
+    // dialog gets WM_COMMAND (LBN_SELCHANGE).
+    void click(Hwnd dialog, int id);
+    void typeInto(Hwnd dialog, int id, const std::string& text);
+    void select(Hwnd dialog, int id, int index);
+    Hwnd control(Hwnd dialog, int id) { return getDlgItem(dialog, id); }
+    // The open-file dialog's answer: called with the request while the
+    // chooser "is open"; returns whether the user chose a file. Unset: Cancel.
+    std::function<bool(OpenFileName& request)> onOpenFileName;
     std::map<std::string, std::string> mciReplies;  // command text -> reply text
     std::function<void(const std::string& commandLine)> onWinExec;
     std::function<void(Hwnd w, int command)> onShowWindow;  // after the change
@@ -182,6 +210,11 @@ struct FakeHost : Host {
                             void* context) override;
     bool endDialog(Hwnd dialog, intptr_t result) override;
     intptr_t sendDlgItemMessage(Hwnd dialog, int id, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+    int getDlgItemText(Hwnd dialog, int id, char* buffer, int capacity) override;
+    bool setDlgItemText(Hwnd dialog, int id, const char* text) override;
+    bool checkDlgButton(Hwnd dialog, int id, uint32_t check) override;
+    uint32_t isDlgButtonChecked(Hwnd dialog, int id) override;
+    bool getOpenFileName(OpenFileName& request) override;
     bool messageBeep(uint32_t type) override;
     uint32_t mciSendString(const char* command, char* returnBuffer, uint32_t returnSize,
                            Hwnd callback) override;

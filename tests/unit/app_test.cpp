@@ -52,7 +52,7 @@ TEST(StartUp, StepsInOrder) {
         "CreateWindowEx 0x0 ORBITON32 ORBITON32 WS_VISIBLE|WS_BORDER|WS_SYSMENU|WS_MINIMIZEBOX CW_USEDEFAULT CW_USEDEFAULT 200 119 0x0",
         "LoadBitmap 105",
         "SetTimer " + hex(panel) + " 1 50",
-        "ShowWindow " + hex(panel) + " 0x5",
+        "ShowWindow " + hex(panel) + " SW_SHOW",
         "UpdateWindow " + hex(panel),
     };
     EXPECT_EQ(p.host.log, expected);  // no MCI command with an empty wave file

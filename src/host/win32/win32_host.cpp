@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <ime.h>
 #include <mmsystem.h>
+#include <commdlg.h>
 
 #include <cstring>
 #include <new>
@@ -35,6 +36,12 @@ static_assert(WM_LBUTTONUP_ == WM_LBUTTONUP && WM_LBUTTONDBLCLK_ == WM_LBUTTONDB
 static_assert(WM_USER_ == WM_USER && LB_SETCURSEL_ == LB_SETCURSEL && SC_SCREENSAVE_ == SC_SCREENSAVE);
 static_assert(WM_INITDIALOG_ == WM_INITDIALOG);
 static_assert(HELP_CONTENTS_ == HELP_CONTENTS);
+static_assert(SW_SHOW_ == SW_SHOW);
+static_assert(LB_ADDSTRING_ == LB_ADDSTRING && LB_GETCURSEL_ == LB_GETCURSEL && LB_GETCOUNT_ == LB_GETCOUNT);
+static_assert(LB_ERR_ == LB_ERR);
+static_assert(BST_UNCHECKED_ == BST_UNCHECKED && BST_CHECKED_ == BST_CHECKED);
+static_assert(BN_CLICKED_ == BN_CLICKED && LBN_SELCHANGE_ == LBN_SELCHANGE);
+static_assert(OFN_HIDEREADONLY_ == OFN_HIDEREADONLY);
 static_assert(SMTO_BLOCK_ == SMTO_BLOCK && SMTO_ABORTIFHUNG_ == SMTO_ABORTIFHUNG);
 static_assert(MB_OK_ == MB_OK && MB_OKCANCEL_ == MB_OKCANCEL);
 static_assert(MB_ICONERROR_ == MB_ICONERROR && MB_ICONQUESTION_ == MB_ICONQUESTION);
@@ -389,6 +396,36 @@ bool Win32Host::endDialog(Hwnd dialog, intptr_t result) { return EndDialog(hwnd(
 
 intptr_t Win32Host::sendDlgItemMessage(Hwnd dialog, int id, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     return SendDlgItemMessageA(hwnd(dialog), id, msg, wParam, lParam);
+}
+
+int Win32Host::getDlgItemText(Hwnd dialog, int id, char* buffer, int capacity) {
+    if (capacity > 0) buffer[0] = '\0';
+    return static_cast<int>(GetDlgItemTextA(hwnd(dialog), id, buffer, capacity));
+}
+
+bool Win32Host::setDlgItemText(Hwnd dialog, int id, const char* text) {
+    return SetDlgItemTextA(hwnd(dialog), id, text) != 0;
+}
+
+bool Win32Host::checkDlgButton(Hwnd dialog, int id, uint32_t check) {
+    return CheckDlgButton(hwnd(dialog), id, check) != 0;
+}
+
+uint32_t Win32Host::isDlgButtonChecked(Hwnd dialog, int id) { return IsDlgButtonChecked(hwnd(dialog), id); }
+
+bool Win32Host::getOpenFileName(OpenFileName& request) {
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = hwnd(request.owner);
+    ofn.lpstrFilter = request.filter;
+    ofn.nFilterIndex = request.filterIndex;
+    ofn.lpstrFile = request.file;
+    ofn.nMaxFile = request.fileCapacity;
+    ofn.lpstrInitialDir = request.initialDir;
+    ofn.lpstrTitle = request.title;
+    ofn.Flags = request.flags;
+    ofn.lpstrDefExt = request.defaultExtension;
+    return GetOpenFileNameA(&ofn) != 0;
 }
 
 // ---- Media, programs ---------------------------------------------------------

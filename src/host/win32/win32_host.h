@@ -73,6 +73,11 @@ struct Win32Host final : Host {
                             void* context) override;
     bool endDialog(Hwnd dialog, intptr_t result) override;
     intptr_t sendDlgItemMessage(Hwnd dialog, int id, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+    int getDlgItemText(Hwnd dialog, int id, char* buffer, int capacity) override;
+    bool setDlgItemText(Hwnd dialog, int id, const char* text) override;
+    bool checkDlgButton(Hwnd dialog, int id, uint32_t check) override;
+    uint32_t isDlgButtonChecked(Hwnd dialog, int id) override;
+    bool getOpenFileName(OpenFileName& request) override;
     bool messageBeep(uint32_t type) override;
     uint32_t mciSendString(const char* command, char* returnBuffer, uint32_t returnSize,
                            Hwnd callback) override;

@@ -1,0 +1,49 @@
+// The setup dialogs: the setup menu, the general settings, the gesture
+// assignment with its file chooser, and the sensitivity. Each is a modal
+// dialog on its own template; its procedure is portable and reaches the
+// system only through the seam.
+#pragma once
+
+#include <cstdint>
+
+#include "actions/action_catalogue.h"
+#include "host/host.h"
+#include "settings/config_model.h"
+#include "settings/settings_store.h"
+
+namespace orbiton {
+
+constexpr uintptr_t kSetupMenuDialogId = 103;
+constexpr uintptr_t kGestureAssignmentDialogId = 104;
+constexpr uintptr_t kGeneralSettingsDialogId = 109;
+constexpr uintptr_t kSensitivityDialogId = 114;
+
+// The gesture the setup dialogs edit, as the setup menu names it in
+// editedKindCode: 1, 2, 3 for a clockwise circle with no, the right, the left
+// button; 101, 102, 103 for the counter-clockwise ones.
+struct EditedGesture {
+    bool valid = false;  // one of the six codes
+    int32_t button = ButtonNone;
+    int32_t rotation = Clockwise;
+    GestureKind kind = 0;
+    const char* subKey = "";  // "D0R" .. "D2L"
+};
+
+// The one rule every reader of editedKindCode uses: below 100 a clockwise
+// circle with button code - 1, from 100 on a counter-clockwise one with
+// button code - 101.
+EditedGesture editedGestureOf(int32_t editedKindCode);
+
+// What the setup dialogs work with: the model as last loaded (they never
+// change it but through the store's reload), the store they write through,
+// and the gesture being edited.
+struct SetupContext {
+    Host& host;
+    SettingsStore& store;
+    const ConfigModel& model;
+    Hinstance instance;
+    Platform platform;
+    int32_t& editedKindCode;
+};
+
+}  // namespace orbiton
