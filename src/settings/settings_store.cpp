@@ -23,7 +23,7 @@ void setText(Registry& registry, Hkey key, const char* name, const char* text) {
                            static_cast<uint32_t>(std::strlen(text) + 1));
 }
 
-bool isTrue(const char* text) { return std::strcmp(text, "True") == 0; }
+bool isTrue(const char* text) { return std::strcmp(text, kSwitchOnText) == 0; }
 
 }  // namespace
 
@@ -158,7 +158,7 @@ void SettingsStore::load() {
         GestureConfig& g = model.gestures[kind];
         const char* name = gestureKindName(kind);
         readText(name, "D4Flag", "False", kSwitchCapacity, text);
-        g.turnLevel = readNumber(name, "orbiorbi", 1);
+        g.turnLevel = readNumber(name, kTurnLevelName, 1);
         g.split = isTrue(text);
         for (int zone = 0; zone < kZoneCount; ++zone) {
             readText(name, kSlotNames[zone], "0", kSlotCapacity, text);

@@ -13,6 +13,11 @@
 namespace orbiton {
 
 constexpr const char* kGeneralSubkey = "ORBITON";
+// A gesture's turn level, in the gesture's subkey.
+constexpr const char* kTurnLevelName = "orbiorbi";
+// What a switch value holds: on only for exactly the first.
+constexpr const char* kSwitchOnText = "True";
+constexpr const char* kSwitchOffText = "False";
 
 // One general value under the subkey "ORBITON": its name, how its text is
 // read, and what a missing value stands for.

@@ -46,4 +46,21 @@ struct SetupContext {
     int32_t& editedKindCode;
 };
 
+// The setup menu, opened by the panel's Setup button and owned by the panel:
+// the general settings and, for each of the six gestures, its assignment.
+// Returns when the user closes it.
+void runSetupMenuDialog(SetupContext& setup, Hwnd owner);
+
+// Confirmation, timeout, minimum radius and stop condition; OK stores them
+// and reloads the whole model.
+void runGeneralSettingsDialog(SetupContext& setup, Hwnd owner);
+
+// The actions of the gesture that editedKindCode names; OK stores them and
+// reloads the whole model.
+void runGestureAssignmentDialog(SetupContext& setup, Hwnd owner);
+
+// The turn level of the gesture that editedKindCode names; OK stores it
+// without a reload, so it takes effect at the next one.
+void runSensitivityDialog(SetupContext& setup, Hwnd owner);
+
 }  // namespace orbiton

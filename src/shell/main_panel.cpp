@@ -1,6 +1,7 @@
 #include "shell/main_panel.h"
 
 #include "host/scoped.h"
+#include "setup/setup_dialogs.h"
 #include "shell/about_dialog.h"
 
 namespace orbiton {

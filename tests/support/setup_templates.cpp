@@ -94,11 +94,12 @@ void installSetupTemplates(FakeHost& host) {
     host.dialogTemplates[114] = sensitivityTemplate();
 }
 
-SetupProgram::SetupProgram(const std::function<void(FakeHost&)>& seed) {
+SetupProgram::SetupProgram(const Seeder& seed) {
     installSetupTemplates(host);
     if (seed) seed(host);
     startUp(app, Hinstance{0x400000}, nullptr, 1);
     host.take();
+    host.registryWriteLog.clear();
 }
 
 void SetupProgram::clickSetup() {

@@ -24,12 +24,13 @@ void installSetupTemplates(FakeHost& host);
 
 // The program started over a desktop that has the setup templates. seed
 // arranges the registry (and anything else) before start-up; without it the
-// program starts as on a first run. The log starts empty.
+// program starts as on a first run. The log and the write log start empty.
 struct SetupProgram {
     FakeHost host;
     App app{host};
 
-    explicit SetupProgram(const std::function<void(FakeHost&)>& seed = {});
+    using Seeder = std::function<void(FakeHost&)>;
+    explicit SetupProgram(const Seeder& seed = {});
     // A press and release on the panel's Setup button.
     void clickSetup();
     // One timer tick of the panel.
