@@ -62,6 +62,7 @@ int usage() {
         "  controls DIALOG\n"
         "  items DIALOG ID\n"
         "  dialog-map EXE ID\n"
+        "  move HWND|TITLE_PREFIX X Y\n"
         "        DIALOG is a 0x... handle or a dialog's exact caption\n",
         stderr);
     return 2;
@@ -1087,6 +1088,18 @@ int cmdDialogMap(const char* exe, const char* idText) {
     return 0;
 }
 
+// move TARGET X Y: moves a top-level window's top-left corner to X, Y on
+// the screen, keeping its size and Z-order.
+int cmdMove(const char* target, const char* xText, const char* yText) {
+    HWND w = targetArg(target);
+    char* endX = nullptr;
+    char* endY = nullptr;
+    const long x = strtol(xText, &endX, 10), y = strtol(yText, &endY, 10);
+    if (*endX || *endY || !*xText || !*yText) return usage();
+    if (!w) return 1;
+    return SetWindowPos(w, nullptr, (int)x, (int)y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) ? 0 : 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1135,5 +1148,6 @@ int main(int argc, char** argv) {
     if (strcmp(cmd, "controls") == 0 && argc == 3) return cmdControls(argv[2]);
     if (strcmp(cmd, "items") == 0 && argc == 4) return cmdItems(argv[2], argv[3]);
     if (strcmp(cmd, "dialog-map") == 0 && argc == 4) return cmdDialogMap(argv[2], argv[3]);
+    if (strcmp(cmd, "move") == 0 && argc == 5) return cmdMove(argv[2], argv[3], argv[4]);
     return usage();
 }
