@@ -59,6 +59,15 @@ void runGeneralSettingsDialog(SetupContext& setup, Hwnd owner);
 // reloads the whole model.
 void runGestureAssignmentDialog(SetupContext& setup, Hwnd owner);
 
+// The assignment dialog's two layouts: the whole-screen group shown and the
+// four quadrant groups hidden, or the other way round.
+void showWholeScreenGroup(Windowing& windowing, Hwnd dialog);
+void showQuadrantGroups(Windowing& windowing, Hwnd dialog);
+
+// The system's open-file dialog, asking for a program: true when the user
+// chose a file, its full path (at most 127 bytes) then in buffer.
+bool chooseProgramFile(Dialogs& dialogs, Hwnd owner, char (&buffer)[128]);
+
 // The turn level of the gesture that editedKindCode names; OK stores it
 // without a reload, so it takes effect at the next one.
 void runSensitivityDialog(SetupContext& setup, Hwnd owner);
