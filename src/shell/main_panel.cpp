@@ -114,6 +114,7 @@ intptr_t MainPanel::onButtonUp(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t 
 
 void MainPanel::runCommand(Hwnd w, PanelButton button) {
     switch (button) {
+    case SetupButton: if (setup) runSetupMenuDialog(*setup, w); break;
     case HelpButton: host.winHelp(w, kHelpFile, HELP_CONTENTS_, 0); break;
     case AboutButton: AboutDialog{host}.run(instance, w); break;
     default: break;

@@ -340,5 +340,106 @@ TEST(SensitivityDialog, ASecondOpeningShowsTheModelsLevelNotTheOneWritten) {
     EXPECT_EQ(p.host.registryText("Software\\ORBITON\\D2L", "orbiorbi"), "3");
 }
 
+
+// ---- Setup menu -----------------------------------------------------------
+
+TEST(SetupMenu, TheSetupButtonOpensItOwnedByThePanel) {
+    SetupProgram p;
+    Hwnd owner;
+    int opened = 0;
+    p.host.dialogScripts[kSetupMenuDialogId] = [&](Hwnd d) {
+        ++opened;
+        owner = p.host.getParent(d);
+    };
+    p.clickSetup();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(owner, p.app.panel);
+}
+
+TEST(SetupMenu, CloseAndEscEndIt) {
+    struct Case {
+        const char* name;
+        uintptr_t command;
+    };
+    for (const Case& c : {Case{"閉じる (or Enter)", IDOK_}, Case{"Esc or the close box", IDCANCEL_}}) {
+        SCOPED_TRACE(c.name);
+        SetupProgram p;
+        bool ended = false;
+        p.host.dialogScripts[kSetupMenuDialogId] = [&](Hwnd d) {
+            p.host.sendToDialog(d, WM_COMMAND_, c.command, 0);
+            ended = p.host.window(d).ended;
+        };
+        p.clickSetup();
+        EXPECT_TRUE(ended);
+        EXPECT_TRUE(p.host.registryWriteLog.empty());
+    }
+}
+
+// Each gesture button names its gesture in editedKindCode before the
+// assignment dialog opens, owned by the menu; the menu stays open after
+// every sub-dialog, so the user can go on from one to the next.
+TEST(SetupMenu, EachButtonOpensItsDialogAndTheMenuStaysOpen) {
+    struct Case {
+        int button;
+        uintptr_t dialog;
+        int32_t kindCode;  // as the dialog sees it; 0: left as it was
+    };
+    const Case cases[] = {
+        {1006, kGeneralSettingsDialogId, 0}, {1007, kGestureAssignmentDialogId, 1},
+        {1012, kGestureAssignmentDialogId, 101}, {1013, kGestureAssignmentDialogId, 2},
+        {1006, kGeneralSettingsDialogId, 0}, {1014, kGestureAssignmentDialogId, 102},
+        {1015, kGestureAssignmentDialogId, 3},   {1016, kGestureAssignmentDialogId, 103},
+    };
+    SetupProgram p;
+    struct Opened {
+        uintptr_t dialog;
+        int32_t kindCode;
+        Hwnd owner;
+    };
+    std::vector<Opened> opened;
+    for (uintptr_t id : {kGeneralSettingsDialogId, kGestureAssignmentDialogId})
+        p.host.dialogScripts[id] = [&, id](Hwnd d) { opened.push_back({id, p.app.editedKindCode, p.host.getParent(d)}); };
+    Hwnd menu;
+    p.host.dialogScripts[kSetupMenuDialogId] = [&](Hwnd d) {
+        menu = d;
+        int32_t code = p.app.editedKindCode;
+        for (const Case& c : cases) {
+            SCOPED_TRACE("button " + std::to_string(c.button));
+            const size_t before = opened.size();
+            p.host.click(d, c.button);
+            if (c.kindCode != 0) code = c.kindCode;
+            ASSERT_EQ(opened.size(), before + 1);
+            EXPECT_EQ(opened.back().dialog, c.dialog);
+            EXPECT_EQ(opened.back().kindCode, code);
+            EXPECT_EQ(opened.back().owner, d);
+            EXPECT_FALSE(p.host.window(d).ended) << "the menu stays open";
+        }
+        p.host.click(d, IDOK_);
+    };
+    p.clickSetup();
+    EXPECT_EQ(opened.size(), std::size(cases));
+    EXPECT_EQ(p.app.editedKindCode, 103) << "it keeps its last value";
+}
+
+// Only a button's click is a command: another notification, in the high
+// word, opens nothing and closes nothing.
+TEST(SetupMenu, OtherNotificationsDoNothing) {
+    SetupProgram p;
+    int opened = 0;
+    for (uintptr_t id : {kGeneralSettingsDialogId, kGestureAssignmentDialogId})
+        p.host.dialogScripts[id] = [&](Hwnd) { ++opened; };
+    bool ended = true;
+    p.host.dialogScripts[kSetupMenuDialogId] = [&](Hwnd d) {
+        constexpr uintptr_t kSetFocus = 6;  // BN_SETFOCUS
+        for (uintptr_t id : {uintptr_t{IDOK_}, uintptr_t{IDCANCEL_}, uintptr_t{1006}, uintptr_t{1007}, uintptr_t{1016}})
+            p.host.sendToDialog(d, WM_COMMAND_, (kSetFocus << 16) | id, 0);
+        ended = p.host.window(d).ended;
+    };
+    p.clickSetup();
+    EXPECT_EQ(opened, 0);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(p.app.editedKindCode, 1);
+}
+
 }  // namespace
 }  // namespace orbiton
