@@ -167,6 +167,24 @@ closed() {
   done
 }
 
+# checks CAPTION ID...: the check states of the dialog's buttons, in order.
+checks() {
+  local caption=$1
+  shift
+  probe controls "$caption" | awk -F'\t' -v ids=" $* " 'index(ids, " " $2 " ") { printf "%s%s", sep, substr($6, 7); sep = " " }'
+}
+
+# radio_group NAME CAPTION: a click on each of 1019, 1020, 1021 checks it
+# and clears the other two, as one group does.
+radio_group() {
+  local row b want
+  for row in "1021|0 0 1" "1019|1 0 0" "1020|0 1 0"; do
+    b=${row%%|*} want=${row#*|}
+    probe click "$2" "$b" >/dev/null
+    check_eq "$1: a click on $b checks it alone" "$want" "$(checks "$2" 1019 1020 1021)"
+  done
+}
+
 # crop NAME DIALOG OUT: the dialog's window out of screenshot NAME.
 crop() {
   convert "$E2E_ARTIFACTS/$1.png" -crop \
@@ -179,6 +197,7 @@ menu=$(probe dialog Setup 1000)
 
 probe click Setup 1006 100 >/dev/null
 laid_out general "動作環境の設定" 109 "$menu" "5002 5006"
+radio_group general "動作環境の設定"
 probe click "動作環境の設定" 2 >/dev/null
 check "Cancel closes the general settings" closed "動作環境の設定"
 
@@ -193,6 +212,7 @@ crop assign "$assign" "$E2E_ARTIFACTS/readme-assign.png"
 
 probe click ORBITON 1025 100 >/dev/null
 laid_out sensitivity "感度調整" 114 "$assign" ""
+radio_group sensitivity "感度調整"
 probe click "感度調整" 2 >/dev/null
 check "Cancel closes the sensitivity" closed "感度調整"
 
