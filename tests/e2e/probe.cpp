@@ -62,6 +62,7 @@ int usage() {
         "  controls DIALOG\n"
         "  items DIALOG ID\n"
         "  dialog-map EXE ID\n"
+        "  wide-items DIALOG ID\n"
         "  move HWND|TITLE_PREFIX X Y\n"
         "        DIALOG is a 0x... handle or a dialog's exact caption\n",
         stderr);
@@ -1100,6 +1101,36 @@ int cmdMove(const char* target, const char* xText, const char* yText) {
     return SetWindowPos(w, nullptr, (int)x, (int)y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) ? 0 : 3;
 }
 
+// wide-items DIALOG ID: `items` of a list or combo box that keeps its items
+// as wide texts (the system's own dialogs, such as the file chooser, whose
+// ANSI answers across processes come back cut), read with the wide
+// messages and printed in the ANSI code page.
+int cmdWideItems(const char* dialog, const char* id) {
+    HWND list = controlArg(dialog, id);
+    if (!list) return 1;
+    WindowInfo info = describe(list);
+    const bool combo = lstrcmpiA(info.className, "ComboBox") == 0;
+    const UINT getCount = combo ? CB_GETCOUNT : LB_GETCOUNT, getSel = combo ? CB_GETCURSEL : LB_GETCURSEL;
+    const UINT getLen = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, getText = combo ? CB_GETLBTEXT : LB_GETTEXT;
+    const auto sendWide = [list](UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR* r) {
+        return SendMessageTimeoutW(list, msg, wp, lp, SMTO_NORMAL, kDefaultTimeoutMs, r) != 0;
+    };
+    DWORD_PTR count = 0, selection = 0;
+    if (!sendWide(getCount, 0, 0, &count) || !sendWide(getSel, 0, 0, &selection)) return 3;
+    printf("selection\t%ld\n", (long)(LRESULT)selection);
+    for (DWORD_PTR i = 0; i < count; ++i) {
+        DWORD_PTR len = 0;
+        wchar_t text[512] = L"";
+        if (!sendWide(getLen, i, 0, &len) || (LRESULT)len < 0 || len >= 512) return 3;
+        if (!sendWide(getText, i, (LPARAM)text, &len)) return 3;
+        text[(LRESULT)len < 0 ? 0 : len] = L'\0';
+        char ansi[1024];
+        if (!WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, sizeof ansi, nullptr, nullptr)) return 3;
+        printf("%s\n", ansi);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1149,5 +1180,6 @@ int main(int argc, char** argv) {
     if (strcmp(cmd, "items") == 0 && argc == 4) return cmdItems(argv[2], argv[3]);
     if (strcmp(cmd, "dialog-map") == 0 && argc == 4) return cmdDialogMap(argv[2], argv[3]);
     if (strcmp(cmd, "move") == 0 && argc == 5) return cmdMove(argv[2], argv[3], argv[4]);
+    if (strcmp(cmd, "wide-items") == 0 && argc == 4) return cmdWideItems(argv[2], argv[3]);
     return usage();
 }
