@@ -53,9 +53,11 @@ column() { probe controls "$1" | awk -F'\t' -v id="$2" -v f="$3" '$2 == id { pri
 text_of() { column ORBITON "$1" 7; }
 visible_of() { column ORBITON "$1" 5; }
 
-# The list position of the action "ｱﾌﾟﾘｹｰｼｮﾝ起動（普通に）" (code 1).
+# The list position of the action "ｱﾌﾟﾘｹｰｼｮﾝ起動（普通に）" (code 1). The
+# lists are read with wide-items: their ANSI texts come back cut across
+# processes under Wine.
 position_of_program() {
-  probe items ORBITON 5001 | tail -n +2 | grep -nxF -- 'ｱﾌﾟﾘｹｰｼｮﾝ起動（普通に）' | cut -d: -f1 |
+  probe wide-items ORBITON 5001 | tail -n +2 | grep -nxF -- 'ｱﾌﾟﾘｹｰｼｮﾝ起動（普通に）' | cut -d: -f1 |
     awk '{ print $1 - 1 }'
 }
 
@@ -64,7 +66,15 @@ position_of_program() {
 assign=$(open_assignment) && pass "SETUP, 右ボタン＋左回り opens the assignment" ||
   fail "SETUP, 右ボタン＋左回り opens the assignment"
 program=$(position_of_program)
-check_eq "nothing stored: なにもしない is selected" "$(printf 'selection\t0')" "$(probe items ORBITON 5001 | head -n 1)"
+check_eq "nothing stored: なにもしない is selected" "$(printf 'selection\t0\nなにもしない')" \
+  "$(probe wide-items ORBITON 5001 | head -n 2)"
+check_eq "the list holds the 39 actions offered on Windows NT" 39 "$(probe wide-items ORBITON 5001 | tail -n +2 | wc -l)"
+lists=$(probe wide-items ORBITON 5001 | tail -n +2)
+same=yes
+for list in 5005 5009 5013 5017; do
+  [[ $(probe wide-items ORBITON $list | tail -n +2) == "$lists" ]] || same="no: $list differs"
+done
+check_eq "the five lists hold the same actions in the same order" yes "$same"
 check_eq "without a parameter the field and browse are hidden" "visible=0 visible=0" \
   "$(visible_of 5002) $(visible_of 5000)"
 probe select ORBITON 5001 "$program"
