@@ -1036,33 +1036,19 @@ int cmdControls(const char* target) {
     return 0;
 }
 
+int cmdWideItems(const char* dialog, const char* id);
+
 // items DIALOG ID: a list box's or combo box's items, "selection N" first
-// (-1 for none), then one line per item.
-int cmdItems(const char* dialog, const char* id) {
-    HWND list = controlArg(dialog, id);
-    if (!list) return 1;
-    WindowInfo info = describe(list);
-    const bool combo = lstrcmpiA(info.className, "ComboBox") == 0;
-    const UINT getCount = combo ? CB_GETCOUNT : LB_GETCOUNT, getSel = combo ? CB_GETCURSEL : LB_GETCURSEL;
-    const UINT getLen = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, getText = combo ? CB_GETLBTEXT : LB_GETTEXT;
-    DWORD_PTR count = 0, selection = 0;
-    if (!sendTimed(list, getCount, 0, 0, &count) || !sendTimed(list, getSel, 0, 0, &selection)) return 3;
-    printf("selection\t%ld\n", (long)(LRESULT)selection);
-    for (DWORD_PTR i = 0; i < count; ++i) {
-        DWORD_PTR len = 0;
-        char text[1024] = "";
-        if (!sendTimed(list, getLen, i, 0, &len) || (LRESULT)len < 0 || len >= sizeof text) return 3;
-        if (!sendTimed(list, getText, i, (LPARAM)text, &len)) return 3;
-        text[(LRESULT)len < 0 ? 0 : len] = '\0';
-        printf("%s\n", text);
-    }
-    return 0;
-}
+// (-1 for none), then one line per item. Read with the wide messages: Wine
+// answers an ANSI LB_GETTEXT from another process with the list's wide
+// text, cut, also for the program's own ANSI dialogs.
+int cmdItems(const char* dialog, const char* id) { return cmdWideItems(dialog, id); }
 
 INT_PTR CALLBACK inertDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 // dialog-map EXE ID: the dialog resource created here, hidden, and each
-// control's template rectangle converted by that dialog's MapDialogRect:
+// control's template position and size converted by that dialog's
+// MapDialogRect:
 // the same units the program's own dialog of this template has, as they
 // follow from the template's font alone. Same lines as `controls`, with
 // the template's texts and no state:
@@ -1080,10 +1066,13 @@ int cmdDialogMap(const char* exe, const char* idText) {
     printf("client\t%ldx%ld\n", size.right, size.bottom);
     for (int i = 0; i < t.items; ++i) {
         const TemplateItem& it = t.item[i];
-        RECT r = {it.x, it.y, it.x + it.cx, it.y + it.cy};
+        // A control is created at its converted position with its
+        // converted size; converting the right edge instead can round
+        // differently by a pixel.
+        RECT r = {it.x, it.y, it.cx, it.cy};
         MapDialogRect(dialog, &r);
-        printf("control\t%d\t%s\t%ld,%ld,%ld,%ld\t%s\n", it.id, controlClass(it.cls), r.left, r.top, r.right,
-               r.bottom, it.text);
+        printf("control\t%d\t%s\t%ld,%ld,%ld,%ld\t%s\n", it.id, controlClass(it.cls), r.left, r.top,
+               r.left + r.right, r.top + r.bottom, it.text);
     }
     DestroyWindow(dialog);
     return 0;
