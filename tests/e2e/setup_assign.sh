@@ -63,8 +63,8 @@ position_of_program() {
 
 # --- one gesture, whole screen ---------------------------------------------
 
-assign=$(open_assignment) && pass "SETUP, 右ボタン＋左回り opens the assignment" ||
-  fail "SETUP, 右ボタン＋左回り opens the assignment"
+if assign=$(open_assignment); then pass "SETUP, 右ボタン＋左回り opens the assignment"
+else fail "SETUP, 右ボタン＋左回り opens the assignment"; fi
 program=$(position_of_program)
 check_eq "nothing stored: なにもしない is selected" "$(printf 'selection\t0\nなにもしない')" \
   "$(probe wide-items ORBITON 5001 | head -n 2)"
@@ -136,10 +136,10 @@ probe click ORBITON 1018 >/dev/null # back to the whole screen, in the controls 
 check_eq "split off again: the whole-screen group is shown" "visible=1 visible=1 visible=1" \
   "$(visible_of 5001) $(visible_of 5002) $(visible_of 5000)"
 
-# choose TEXT: browse, check the chooser, type TEXT as its file name, OK.
+# Browse: the chooser as asked for, then a file typed into it and OK.
 probe click ORBITON 5000 100 >/dev/null
-chooser=$(probe dialog "ファイル選択" 5000) && pass "browse opens the chooser titled ファイル選択" ||
-  fail "browse opens the chooser titled ファイル選択"
+if chooser=$(probe dialog "ファイル選択" 5000); then pass "browse opens the chooser titled ファイル選択"
+else fail "browse opens the chooser titled ファイル選択"; fi
 check_eq "the chooser is owned by the assignment" "$assign" "$(probe owner "$chooser")"
 check_eq "the chooser offers the two filters in order, the first selected" \
   "$(printf 'selection\t0\nEXEﾌｧｲﾙ(*.EXE*)\nすべてのﾌｧｲﾙ (*.*)')" "$(probe wide-items "$chooser" 1136)"
