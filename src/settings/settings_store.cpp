@@ -15,17 +15,16 @@ constexpr uint32_t kNumberCapacity = 200;
 constexpr uint32_t kSlotCapacity = 200;
 constexpr uint32_t kSwitchCapacity = 200;
 constexpr uint32_t kWaveCapacity = kMaxTextBytes + 1;
-// Slot value names: "D" and the zone digit.
-const char* const kSlotNames[kZoneCount] = {"D0", "D1", "D2", "D3", "D4"};
-
 void setText(Registry& registry, Hkey key, const char* name, const char* text) {
     registry.regSetValueEx(key, name, REG_SZ_, reinterpret_cast<const uint8_t*>(text),
                            static_cast<uint32_t>(std::strlen(text) + 1));
 }
 
-bool isTrue(const char* text) { return std::strcmp(text, "True") == 0; }
+bool isTrue(const char* text) { return std::strcmp(text, kSwitchOnText) == 0; }
 
 }  // namespace
+
+const char* const kSlotNames[kZoneCount] = {"D0", "D1", "D2", "D3", "D4"};
 
 const GeneralValue kGeneralValues[kGeneralValueCount] = {
     {"timer", GeneralValue::Number, kDefaultTickMs, nullptr,
@@ -114,7 +113,7 @@ void SettingsStore::writeGesture(const char* subKey, const char* splitText,
     if (!product.isOpen()) return;
     ScopedKey gesture(registry, product.get(), subKey, ScopedKey::Create);
     if (!gesture.isOpen()) return;
-    setText(registry, gesture.get(), "D4Flag", splitText);
+    setText(registry, gesture.get(), kSplitName, splitText);
     for (int zone = 0; zone < kZoneCount; ++zone) setText(registry, gesture.get(), kSlotNames[zone], slotTexts[zone]);
 }
 
@@ -157,8 +156,8 @@ void SettingsStore::load() {
     for (GestureKind kind = 0; kind < kGestureKindCount; ++kind) {
         GestureConfig& g = model.gestures[kind];
         const char* name = gestureKindName(kind);
-        readText(name, "D4Flag", "False", kSwitchCapacity, text);
-        g.turnLevel = readNumber(name, "orbiorbi", 1);
+        readText(name, kSplitName, "False", kSwitchCapacity, text);
+        g.turnLevel = readNumber(name, kTurnLevelName, 1);
         g.split = isTrue(text);
         for (int zone = 0; zone < kZoneCount; ++zone) {
             readText(name, kSlotNames[zone], "0", kSlotCapacity, text);

@@ -13,6 +13,14 @@
 namespace orbiton {
 
 constexpr const char* kGeneralSubkey = "ORBITON";
+// A gesture's turn level, in the gesture's subkey.
+constexpr const char* kTurnLevelName = "orbiorbi";
+// A gesture's split flag and its slots ("D" and the zone digit), in its subkey.
+constexpr const char* kSplitName = "D4Flag";
+extern const char* const kSlotNames[kZoneCount];
+// What a switch value holds: on only for exactly the first.
+constexpr const char* kSwitchOnText = "True";
+constexpr const char* kSwitchOffText = "False";
 
 // One general value under the subkey "ORBITON": its name, how its text is
 // read, and what a missing value stands for.

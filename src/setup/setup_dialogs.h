@@ -46,4 +46,30 @@ struct SetupContext {
     int32_t& editedKindCode;
 };
 
+// The setup menu, opened by the panel's Setup button and owned by the panel:
+// the general settings and, for each of the six gestures, its assignment.
+// Returns when the user closes it.
+void runSetupMenuDialog(SetupContext& setup, Hwnd owner);
+
+// Confirmation, timeout, minimum radius and stop condition; OK stores them
+// and reloads the whole model.
+void runGeneralSettingsDialog(SetupContext& setup, Hwnd owner);
+
+// The actions of the gesture that editedKindCode names; OK stores them and
+// reloads the whole model.
+void runGestureAssignmentDialog(SetupContext& setup, Hwnd owner);
+
+// The assignment dialog's two layouts: the whole-screen group shown and the
+// four quadrant groups hidden, or the other way round.
+void showWholeScreenGroup(Windowing& windowing, Hwnd dialog);
+void showQuadrantGroups(Windowing& windowing, Hwnd dialog);
+
+// The system's open-file dialog, asking for a program: true when the user
+// chose a file, its full path (at most 127 bytes) then in buffer.
+bool chooseProgramFile(Dialogs& dialogs, Hwnd owner, char (&buffer)[128]);
+
+// The turn level of the gesture that editedKindCode names; OK stores it
+// without a reload, so it takes effect at the next one.
+void runSensitivityDialog(SetupContext& setup, Hwnd owner);
+
 }  // namespace orbiton

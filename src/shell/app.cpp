@@ -56,6 +56,9 @@ bool startUp(App& app, Hinstance instance, Hinstance previousInstance, int showC
     app.pause.paused = false;
     app.pause.lastCapsState = 0;
     app.mainPanel.start(app.panel, instance, app.panelBitmap);
+    app.setup.instance = instance;
+    app.setup.platform = app.platform;
+    app.mainPanel.setup = &app.setup;
 
     host.showWindow(app.panel, showCommand);
     host.updateWindow(app.panel);

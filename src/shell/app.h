@@ -14,6 +14,7 @@
 #include "shell/control_protocol.h"
 #include "shell/pause_state.h"
 #include "shell/main_panel.h"
+#include "setup/setup_dialogs.h"
 
 namespace orbiton {
 
@@ -50,6 +51,11 @@ struct App : GestureSink {
 
     PauseState pause;  // holds the two icons loaded at start-up
     MainPanel mainPanel{host};
+
+    // The gesture the setup dialogs edit, as the setup menu last named it.
+    int32_t editedKindCode = 1;
+    // What the setup dialogs work with; instance and platform set at start-up.
+    SetupContext setup{host, store, model, Hinstance{}, Platform::Windows95, editedKindCode};
 
     void onGesture(const GestureEvent& event) override;
 };

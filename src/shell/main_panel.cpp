@@ -1,6 +1,7 @@
 #include "shell/main_panel.h"
 
 #include "host/scoped.h"
+#include "setup/setup_dialogs.h"
 #include "shell/about_dialog.h"
 
 namespace orbiton {
@@ -113,6 +114,7 @@ intptr_t MainPanel::onButtonUp(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t 
 
 void MainPanel::runCommand(Hwnd w, PanelButton button) {
     switch (button) {
+    case SetupButton: if (setup) runSetupMenuDialog(*setup, w); break;
     case HelpButton: host.winHelp(w, kHelpFile, HELP_CONTENTS_, 0); break;
     case AboutButton: AboutDialog{host}.run(instance, w); break;
     default: break;

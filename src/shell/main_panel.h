@@ -9,6 +9,8 @@
 
 namespace orbiton {
 
+struct SetupContext;
+
 // The face is 200 x 100; the copy leaves out its last row and column.
 constexpr int kFaceBlitWidth = 199;
 constexpr int kFaceBlitHeight = 99;
@@ -43,6 +45,8 @@ struct MainPanel {
     Hwnd window;
     Hinstance instance;
     Hbitmap face;
+    // What the Setup button's dialogs work with; none, no setup menu.
+    SetupContext* setup = nullptr;
 
     // From a press on a button until the next release in the panel or the
     // next activation change.

@@ -54,7 +54,17 @@ int usage() {
         "  owner HWND|TITLE_PREFIX\n"
         "  nc-point HWND|TITLE_PREFIX HITTEST\n"
         "  bitmap EXE ID FILE.ppm\n"
-        "  dialog-template EXE ID\n",
+        "  dialog-template EXE ID\n"
+        "  dialog CAPTION [TIMEOUT_MS]\n"
+        "  click DIALOG ID [WAIT_MS]\n"
+        "  set-text DIALOG ID TEXT\n"
+        "  select DIALOG ID INDEX\n"
+        "  controls DIALOG\n"
+        "  items DIALOG ID\n"
+        "  dialog-map EXE ID\n"
+        "  wide-items DIALOG ID\n"
+        "  move HWND|TITLE_PREFIX X Y\n"
+        "        DIALOG is a 0x... handle or a dialog's exact caption\n",
         stderr);
     return 2;
 }
@@ -812,12 +822,25 @@ const char* controlClass(const char* name) {
     return ordinal >= 0x80 && ordinal <= 0x85 ? kNames[ordinal - 0x80] : name;
 }
 
-// dialog-template EXE ID: a dialog resource of another program as it is
-// stored, one line for the dialog and one per control in tab order, fields
-// separated by tabs:
-//   dialog STYLE EXSTYLE X,Y CXxCY MENU CLASS CAPTION POINTS FONT
-//   item ID CLASS STYLE EXSTYLE X,Y CXxCY TEXT
-int cmdDialogTemplate(const char* exe, const char* idText) {
+// A dialog template as stored (DLGTEMPLATE, not the extended form).
+struct TemplateItem {
+    DWORD style, exStyle;
+    short x, y, cx, cy, id;
+    char cls[256], text[256];
+};
+struct DialogTemplate {
+    DWORD style, exStyle;
+    short x, y, cx, cy;
+    char menu[256], cls[256], caption[256], font[256];
+    unsigned points;
+    int items;
+    TemplateItem item[64];
+};
+
+// The dialog resource ID of the executable EXE, loaded as data; the raw
+// words are left in `raw` for a caller that creates the dialog itself.
+// 0 when read, else the probe's exit code.
+int readTemplate(const char* exe, const char* idText, DialogTemplate& t, const WORD** raw = nullptr) {
     unsigned long id;
     if (!parseNumber(idText, id)) return usage();
     HMODULE m = LoadLibraryExA(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -830,37 +853,269 @@ int cmdDialogTemplate(const char* exe, const char* idText) {
         printf("extended\n");  // DIALOGEX: not what this reads
         return 3;
     }
-    DWORD style, exStyle;
-    memcpy(&style, p, 4);
-    memcpy(&exStyle, p + 2, 4);
-    const int items = p[4];
-    const short x = (short)p[5], y = (short)p[6], cx = (short)p[7], cy = (short)p[8];
+    if (raw) *raw = p;
+    memcpy(&t.style, p, 4);
+    memcpy(&t.exStyle, p + 2, 4);
+    t.items = p[4];
+    if (t.items > 64) return 3;
+    t.x = (short)p[5], t.y = (short)p[6], t.cx = (short)p[7], t.cy = (short)p[8];
     p += 9;
-    char menu[256], cls[256], caption[256], font[256] = "";
-    p = templateText(p, menu, sizeof menu);
-    p = templateText(p, cls, sizeof cls);
-    p = templateText(p, caption, sizeof caption);
-    unsigned points = 0;
-    if (style & DS_SETFONT) {
-        points = *p++;
-        p = templateText(p, font, sizeof font);
+    p = templateText(p, t.menu, sizeof t.menu);
+    p = templateText(p, t.cls, sizeof t.cls);
+    p = templateText(p, t.caption, sizeof t.caption);
+    t.points = 0;
+    t.font[0] = '\0';
+    if (t.style & DS_SETFONT) {
+        t.points = *p++;
+        p = templateText(p, t.font, sizeof t.font);
     }
-    printf("dialog\t0x%08lx\t0x%08lx\t%d,%d\t%dx%d\t%s\t%s\t%s\t%u\t%s\n", (unsigned long)style,
-           (unsigned long)exStyle, x, y, cx, cy, menu, cls, caption, points, font);
-    for (int i = 0; i < items; ++i) {
+    for (int i = 0; i < t.items; ++i) {
+        TemplateItem& it = t.item[i];
         p = (const WORD*)(((ULONG_PTR)p + 3) & ~(ULONG_PTR)3);  // items are DWORD-aligned
-        memcpy(&style, p, 4);
-        memcpy(&exStyle, p + 2, 4);
-        const short ix = (short)p[4], iy = (short)p[5], icx = (short)p[6], icy = (short)p[7];
-        const short itemId = (short)p[8];
+        memcpy(&it.style, p, 4);
+        memcpy(&it.exStyle, p + 2, 4);
+        it.x = (short)p[4], it.y = (short)p[5], it.cx = (short)p[6], it.cy = (short)p[7];
+        it.id = (short)p[8];
         p += 9;
-        char text[256];
-        p = templateText(p, cls, sizeof cls);
-        p = templateText(p, text, sizeof text);
+        p = templateText(p, it.cls, sizeof it.cls);
+        p = templateText(p, it.text, sizeof it.text);
         const WORD extra = *p++;
         p = (const WORD*)((const BYTE*)p + extra);
-        printf("item\t%d\t%s\t0x%08lx\t0x%08lx\t%d,%d\t%dx%d\t%s\n", itemId, controlClass(cls),
-               (unsigned long)style, (unsigned long)exStyle, ix, iy, icx, icy, text);
+    }
+    return 0;
+}
+
+// dialog-template EXE ID: a dialog resource of another program as it is
+// stored, one line for the dialog and one per control in tab order, fields
+// separated by tabs:
+//   dialog STYLE EXSTYLE X,Y CXxCY MENU CLASS CAPTION POINTS FONT
+//   item ID CLASS STYLE EXSTYLE X,Y CXxCY TEXT
+int cmdDialogTemplate(const char* exe, const char* idText) {
+    static DialogTemplate t;
+    if (int rc = readTemplate(exe, idText, t)) return rc;
+    printf("dialog\t0x%08lx\t0x%08lx\t%d,%d\t%dx%d\t%s\t%s\t%s\t%u\t%s\n", (unsigned long)t.style,
+           (unsigned long)t.exStyle, t.x, t.y, t.cx, t.cy, t.menu, t.cls, t.caption, t.points, t.font);
+    for (int i = 0; i < t.items; ++i) {
+        const TemplateItem& it = t.item[i];
+        printf("item\t%d\t%s\t0x%08lx\t0x%08lx\t%d,%d\t%dx%d\t%s\n", it.id, controlClass(it.cls),
+               (unsigned long)it.style, (unsigned long)it.exStyle, it.x, it.y, it.cx, it.cy, it.text);
+    }
+    return 0;
+}
+
+// --- dialogs of the running program -------------------------------------
+
+const char kDialogClass[] = "#32770";
+
+// A dialog given as "0x..." handle, or else the first dialog whose caption
+// is exactly the text (the setup dialog "ORBITON" is not the panel).
+HWND dialogArg(const char* text) {
+    unsigned long handle;
+    if (strncmp(text, "0x", 2) == 0 && parseNumber(text, handle)) {
+        HWND w = (HWND)(ULONG_PTR)handle;
+        return IsWindow(w) ? w : nullptr;
+    }
+    Query q;
+    q.exactTitle = text;
+    q.exactClass = kDialogClass;
+    return findTop(q);
+}
+
+// The control ID of dialog DIALOG, or null with a message.
+HWND controlArg(const char* dialogText, const char* idText, HWND* dialogOut = nullptr) {
+    unsigned long id;
+    HWND dialog = dialogArg(dialogText);
+    if (!dialog) {
+        fprintf(stderr, "probe: no dialog %s\n", dialogText);
+        return nullptr;
+    }
+    if (dialogOut) *dialogOut = dialog;
+    HWND control = parseNumber(idText, id) ? GetDlgItem(dialog, (int)id) : nullptr;
+    if (!control) fprintf(stderr, "probe: no control %s in %s\n", idText, dialogText);
+    return control;
+}
+
+// A message to a control of another process that must be answered in time.
+bool sendTimed(HWND w, UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR* result = nullptr, DWORD ms = kDefaultTimeoutMs) {
+    DWORD_PTR r = 0;
+    const bool ok = SendMessageTimeoutA(w, msg, wp, lp, SMTO_NORMAL, ms, &r) != 0;
+    if (result) *result = r;
+    return ok;
+}
+
+// dialog CAPTION [TIMEOUT_MS]: waits for a dialog with exactly this caption
+// and prints its handle.
+int cmdDialog(const char* caption, DWORD timeoutMs) {
+    Query q;
+    q.exactTitle = caption;
+    q.exactClass = kDialogClass;
+    return cmdFind(q, timeoutMs);
+}
+
+// click DIALOG ID [WAIT_MS]: BM_CLICK, as a mouse click on the button.
+// Prints "done" when the dialog has handled the click, or "pending" when it
+// still handles it after WAIT_MS (default 1000): a click that opens a
+// modal dialog returns only when that one closes.
+int cmdClick(int argc, char** argv) {
+    HWND button = controlArg(argv[2], argv[3]);
+    if (!button) return 1;
+    const DWORD waitMs = argc == 5 ? timeoutArg(argc, argv, 4) : 1000;
+    if (sendTimed(button, BM_CLICK, 0, 0, nullptr, waitMs)) {
+        printf("done\n");
+        return 0;
+    }
+    if (GetLastError() != ERROR_TIMEOUT && IsWindow(button)) return 3;
+    printf("pending\n");
+    return 0;
+}
+
+// set-text DIALOG ID TEXT: WM_SETTEXT, as if the user had typed the text.
+int cmdSetText(const char* dialog, const char* id, const char* text) {
+    HWND control = controlArg(dialog, id);
+    if (!control) return 1;
+    DWORD_PTR ok = 0;
+    if (!sendTimed(control, WM_SETTEXT, 0, (LPARAM)text, &ok) || !ok) return 3;
+    return 0;
+}
+
+// select DIALOG ID INDEX: what a user's click on a list item does, the
+// selection moved and LBN_SELCHANGE sent to the dialog. INDEX -1 clears it
+// (and sends nothing: a click never clears a list).
+int cmdSelect(const char* dialogText, const char* idText, const char* indexText) {
+    HWND dialog = nullptr;
+    HWND list = controlArg(dialogText, idText, &dialog);
+    char* end = nullptr;
+    const long index = strtol(indexText, &end, 10);
+    if (*end || !*indexText) return usage();
+    if (!list) return 1;
+    DWORD_PTR r = 0;
+    if (!sendTimed(list, LB_SETCURSEL, (WPARAM)index, 0, &r)) return 3;
+    if ((long)r != index) {
+        fprintf(stderr, "probe: the list has no item %ld\n", index);
+        return 1;
+    }
+    if (index < 0) return 0;
+    const WPARAM command = MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE);
+    return sendTimed(dialog, WM_COMMAND, command, (LPARAM)list) ? 0 : 3;
+}
+
+// A control's text through WM_GETTEXT, which (unlike GetWindowText) also
+// reaches an edit control of another process.
+void controlText(HWND control, char* out, int capacity) {
+    out[0] = '\0';
+    DWORD_PTR n = 0;
+    if (!sendTimed(control, WM_GETTEXT, (WPARAM)capacity, (LPARAM)out, &n)) n = 0;
+    out[n < (DWORD_PTR)capacity ? n : capacity - 1] = '\0';
+}
+
+// controls DIALOG: the dialog's client size, then each control in tab
+// order, tab-separated:
+//   client WIDTHxHEIGHT
+//   control ID CLASS LEFT,TOP,RIGHT,BOTTOM visible=0|1 check=0|1|2|- TEXT
+// with the rectangle in the dialog's client coordinates and the check
+// state for buttons only.
+int cmdControls(const char* target) {
+    HWND dialog = dialogArg(target);
+    RECT client;
+    if (!dialog || !GetClientRect(dialog, &client)) return 1;
+    printf("client\t%ldx%ld\n", client.right, client.bottom);
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        WindowInfo info = describe(c);
+        RECT r;
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, dialog, (POINT*)&r, 2);
+        char check[8] = "-";
+        DWORD_PTR state = 0;
+        if (lstrcmpiA(info.className, "Button") == 0 && sendTimed(c, BM_GETCHECK, 0, 0, &state))
+            snprintf(check, sizeof check, "%u", (unsigned)state);
+        char text[512];
+        controlText(c, text, sizeof text);
+        printf("control\t%d\t%s\t%ld,%ld,%ld,%ld\tvisible=%d\tcheck=%s\t%s\n", (int)(short)GetDlgCtrlID(c),
+               info.className, r.left, r.top, r.right, r.bottom, IsWindowVisible(c) ? 1 : 0, check, text);
+    }
+    return 0;
+}
+
+int cmdWideItems(const char* dialog, const char* id);
+
+// items DIALOG ID: a list box's or combo box's items, "selection N" first
+// (-1 for none), then one line per item. Read with the wide messages: Wine
+// answers an ANSI LB_GETTEXT from another process with the list's wide
+// text, cut, also for the program's own ANSI dialogs.
+int cmdItems(const char* dialog, const char* id) { return cmdWideItems(dialog, id); }
+
+INT_PTR CALLBACK inertDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// dialog-map EXE ID: the dialog resource created here, hidden, and each
+// control's template position and size converted by that dialog's
+// MapDialogRect:
+// the same units the program's own dialog of this template has, as they
+// follow from the template's font alone. Same lines as `controls`, with
+// the template's texts and no state:
+//   client WIDTHxHEIGHT
+//   control ID CLASS LEFT,TOP,RIGHT,BOTTOM TEXT
+int cmdDialogMap(const char* exe, const char* idText) {
+    static DialogTemplate t;
+    const WORD* raw = nullptr;
+    if (int rc = readTemplate(exe, idText, t, &raw)) return rc;
+    HWND dialog = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), (LPCDLGTEMPLATEA)raw, nullptr,
+                                             inertDialogProc, 0);
+    if (!dialog) return 3;
+    RECT size = {0, 0, t.cx, t.cy};
+    MapDialogRect(dialog, &size);
+    printf("client\t%ldx%ld\n", size.right, size.bottom);
+    for (int i = 0; i < t.items; ++i) {
+        const TemplateItem& it = t.item[i];
+        // A control is created at its converted position with its
+        // converted size; converting the right edge instead can round
+        // differently by a pixel.
+        RECT r = {it.x, it.y, it.cx, it.cy};
+        MapDialogRect(dialog, &r);
+        printf("control\t%d\t%s\t%ld,%ld,%ld,%ld\t%s\n", it.id, controlClass(it.cls), r.left, r.top,
+               r.left + r.right, r.top + r.bottom, it.text);
+    }
+    DestroyWindow(dialog);
+    return 0;
+}
+
+// move TARGET X Y: moves a top-level window's top-left corner to X, Y on
+// the screen, keeping its size and Z-order.
+int cmdMove(const char* target, const char* xText, const char* yText) {
+    HWND w = targetArg(target);
+    char* endX = nullptr;
+    char* endY = nullptr;
+    const long x = strtol(xText, &endX, 10), y = strtol(yText, &endY, 10);
+    if (*endX || *endY || !*xText || !*yText) return usage();
+    if (!w) return 1;
+    return SetWindowPos(w, nullptr, (int)x, (int)y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) ? 0 : 3;
+}
+
+// wide-items DIALOG ID: `items` of a list or combo box that keeps its items
+// as wide texts (the system's own dialogs, such as the file chooser, whose
+// ANSI answers across processes come back cut), read with the wide
+// messages and printed in the ANSI code page.
+int cmdWideItems(const char* dialog, const char* id) {
+    HWND list = controlArg(dialog, id);
+    if (!list) return 1;
+    WindowInfo info = describe(list);
+    const bool combo = lstrcmpiA(info.className, "ComboBox") == 0;
+    const UINT getCount = combo ? CB_GETCOUNT : LB_GETCOUNT, getSel = combo ? CB_GETCURSEL : LB_GETCURSEL;
+    const UINT getLen = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, getText = combo ? CB_GETLBTEXT : LB_GETTEXT;
+    const auto sendWide = [list](UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR* r) {
+        return SendMessageTimeoutW(list, msg, wp, lp, SMTO_NORMAL, kDefaultTimeoutMs, r) != 0;
+    };
+    DWORD_PTR count = 0, selection = 0;
+    if (!sendWide(getCount, 0, 0, &count) || !sendWide(getSel, 0, 0, &selection)) return 3;
+    printf("selection\t%ld\n", (long)(LRESULT)selection);
+    for (DWORD_PTR i = 0; i < count; ++i) {
+        DWORD_PTR len = 0;
+        wchar_t text[512] = L"";
+        if (!sendWide(getLen, i, 0, &len) || (LRESULT)len < 0 || len >= 512) return 3;
+        if (!sendWide(getText, i, (LPARAM)text, &len)) return 3;
+        text[(LRESULT)len < 0 ? 0 : len] = L'\0';
+        char ansi[1024];
+        if (!WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, sizeof ansi, nullptr, nullptr)) return 3;
+        printf("%s\n", ansi);
     }
     return 0;
 }
@@ -906,5 +1161,14 @@ int main(int argc, char** argv) {
     if (strcmp(cmd, "nc-point") == 0 && argc == 4) return cmdNcPoint(argv[2], argv[3]);
     if (strcmp(cmd, "bitmap") == 0 && argc == 5) return cmdBitmap(argv[2], argv[3], argv[4]);
     if (strcmp(cmd, "dialog-template") == 0 && argc == 4) return cmdDialogTemplate(argv[2], argv[3]);
+    if (strcmp(cmd, "dialog") == 0 && (argc == 3 || argc == 4)) return cmdDialog(argv[2], timeoutArg(argc, argv, 3));
+    if (strcmp(cmd, "click") == 0 && (argc == 4 || argc == 5)) return cmdClick(argc, argv);
+    if (strcmp(cmd, "set-text") == 0 && argc == 5) return cmdSetText(argv[2], argv[3], argv[4]);
+    if (strcmp(cmd, "select") == 0 && argc == 5) return cmdSelect(argv[2], argv[3], argv[4]);
+    if (strcmp(cmd, "controls") == 0 && argc == 3) return cmdControls(argv[2]);
+    if (strcmp(cmd, "items") == 0 && argc == 4) return cmdItems(argv[2], argv[3]);
+    if (strcmp(cmd, "dialog-map") == 0 && argc == 4) return cmdDialogMap(argv[2], argv[3]);
+    if (strcmp(cmd, "move") == 0 && argc == 5) return cmdMove(argv[2], argv[3], argv[4]);
+    if (strcmp(cmd, "wide-items") == 0 && argc == 4) return cmdWideItems(argv[2], argv[3]);
     return usage();
 }

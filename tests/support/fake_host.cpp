@@ -322,6 +322,8 @@ long FakeHost::regSetValueEx(Hkey key, const char* name, uint32_t type, const ui
     if (h == handles.end() || keys.count(h->second) == 0) return ERROR_FILE_NOT_FOUND_;
     keys[h->second].values[lower(name)] = {name, RegistryValue{type, std::string(reinterpret_cast<const char*>(data), size)}};
     ++registryWrites;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    registryWriteLog.push_back(h->second + "\\" + name + "=" + text.substr(0, text.find('\0')));
     return ERROR_SUCCESS_;
 }
 

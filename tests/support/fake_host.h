@@ -92,6 +92,8 @@ struct FakeHost : Host {
     std::vector<std::string> registryDump(const std::string& keyPathPrefix) const;
     int openKeyHandles() const { return static_cast<int>(handles.size()); }
     int registryWrites = 0;
+    // Every value written, in order, as "path\name=text" (the text up to its first NUL).
+    std::vector<std::string> registryWriteLog;
 
     // ---- Scripted answers -----------------------------------------------
     std::deque<int> boxAnswers;  // answered in order; IDCANCEL when empty

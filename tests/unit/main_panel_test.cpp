@@ -189,7 +189,10 @@ TEST(MainPanelButtons, ReleaseRunsTheCommandUnderTheReleasePoint) {
     };
     const std::string help = "WinHelp {panel} orbi32.hlp HELP_CONTENTS 0x0";
     const std::string about = "DialogBox 102 {panel}";
+    const std::string setup = "DialogBox 103 {panel}";
     const Case cases[] = {
+        {"Setup on Setup", {47, 68}, {47, 68}, {setup}},
+        {"About then Setup", {152, 68}, {60, 80}, {setup}},
         {"About on About", {152, 68}, {152, 68}, {about}},
         {"Setup then About", {47, 68}, {152, 68}, {about}},
         {"Setup then Help", {47, 68}, {100, 68}, {help}},

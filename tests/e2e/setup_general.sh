@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# The setup menu, the general settings and the sensitivity in the running
+# program, opened from the panel's SETUP button as a user opens them. OK in
+# the general settings stores what the user changed and the next circle
+# obeys it without a restart; Cancel leaves the registry as it was. A turn
+# level chosen in the sensitivity dialog is stored at once but comes into
+# force only with the next reload. While a setup dialog is open, circles
+# still run their action and the activity dot keeps moving.
+set -u # no -e: a failed check is counted by check() and the scenario goes on
+source "$(dirname "$0")/lib.sh"
+
+e2e_setup
+e2e_prefix setup_general
+# iniset=1: these values are the installation, no first-run defaults.
+reg_seed 'ORBITON/iniset=1' 'ORBITON/MinRadius=30' 'ORBITON/kakunin=False' 'ORBITON/stopmode=1' \
+  'ORBITON/timeout=1000' "$(marker_slot D0R/D0 D0R)"
+
+check "the panel appears" start_orbiton
+check "the panel moves to 200,150" probe move "$ORBITON_PANEL" 200 150
+read -r cx cy cw ch <<<"$(probe client "$ORBITON_PANEL")"
+
+# A click on the plate makes the panel active, then SETUP is pressed and
+# released, as a user does.
+click_setup() {
+  xdotool mousemove $((cx + 100)) $((cy + 20)) click 1
+  probe state "$ORBITON_PANEL" foreground=1 3000 >/dev/null
+  xdotool mousemove $((cx + 48)) $((cy + 68)) mousedown 1 sleep 0.1 mouseup 1
+}
+# closed CAPTION: the dialog with exactly this caption goes within 3 s.
+closed() {
+  local tries=30
+  while probe dialog "$1" 0 >/dev/null; do
+    ((tries-- > 0)) || return 1
+    sleep 0.1
+  done
+}
+# field DIALOG ID COLUMN: one column of a control's line of `probe
+# controls` (6: check=N, 7: the text).
+field() { probe controls "$1" | awk -F'\t' -v id="$2" -v c="$3" '$1 == "control" && $2 == id { print $c }'; }
+# open_from_menu ID CAPTION: clicks a menu button and waits for its dialog.
+open_from_menu() {
+  probe click Setup "$1" 100 >/dev/null
+  probe dialog "$2" 5000 >/dev/null
+}
+# no_box: no confirmation box comes up.
+no_box() { ! probe find-title "確認" 1000 >/dev/null; }
+marker_count() { markers | grep -cxF D0R; }
+# The dot's sixteen points, from the program's own header.
+mapfile -t dot_path < <(sed -n '/kDotPath\[16\]/,/};/p' "$E2E_ROOT/src/shell/panel_face.h" |
+  grep -oE '\{ *[0-9]+, *[0-9]+ *\}' | tr -d '{},')
+# dot SHOT: the points of the dot's path whose whole cross (the point and
+# its four neighbours) is yellow in the panel's client area of the shot.
+dot() {
+  convert "$1" -crop "${cw}x${ch}+$cx+$cy" +repage -depth 8 txt:- | awk -v path="${dot_path[*]}" '
+    BEGIN { n = split(path, v, " "); for (i = 1; i <= n; i += 2) { px[(i - 1) / 2] = v[i]; py[(i - 1) / 2] = v[i + 1] } }
+    /^[0-9]+,[0-9]+:/ { split($1, xy, /[,:]/); c[xy[1] "," xy[2]] = $3 }
+    END {
+      for (k = 0; k < 16; k++) {
+        x = px[k]; y = py[k]
+        if (c[x "," y] c[x + 1 "," y] c[x - 1 "," y] c[x "," y + 1] c[x "," y - 1] == "#FFFF00#FFFF00#FFFF00#FFFF00#FFFF00") print k
+      }
+    }'
+}
+
+
+# --- the menu, and circles while it is open --------------------------------
+
+click_setup
+menu=$(probe dialog Setup 5000)
+check "SETUP opens the dialog \"Setup\"" test -n "$menu"
+check_eq "the panel owns it" "$ORBITON_PANEL" "$(probe owner Setup)"
+
+draw_circle 650 450 120 cw 1.25
+check "with the menu open, a circle runs its action" wait_for_marker D0R
+
+# The menu covers the panel from its client area's origin; moved aside, it
+# shows the panel, where the dot is at one point of its path in each of two
+# pictures some ticks apart, and not at the same one. (A picture taken
+# while a step is half done is taken again.)
+probe move Setup 600 20
+first='' second=''
+for _ in 1 2 3; do
+  sleep 0.3
+  screenshot dot-1
+  sleep 0.3
+  screenshot dot-2
+  first=$(dot "$E2E_ARTIFACTS/dot-1.png") second=$(dot "$E2E_ARTIFACTS/dot-2.png")
+  [[ $first =~ ^[0-9]+$ && $second =~ ^[0-9]+$ ]] && break
+done
+check "with the menu open, the dot is drawn at one point" test "$(wc -w <<<"$first")" = 1
+check "and at one point again some ticks later" test "$(wc -w <<<"$second")" = 1
+check "it has moved on" test "$first" != "$second"
+
+# --- general settings: Cancel ------------------------------------------------
+
+before=$(reg_dump)
+check "1006 opens the general settings" open_from_menu 1006 "動作環境の設定"
+general="動作環境の設定"
+check_eq "the timeout in force is shown" 1000 "$(field "$general" 5002 7)"
+check_eq "the minimum radius is shown" 30 "$(field "$general" 5006 7)"
+check_eq "confirmation is off" check=0 "$(field "$general" 1018 6)"
+check_eq "stop mode 1 is selected" check=1 "$(field "$general" 1019 6)"
+probe click "$general" 1018 >/dev/null
+probe click "$general" 1021 >/dev/null
+probe set-text "$general" 5002 5000
+probe set-text "$general" 5006 99
+check_eq "the controls took the changes" "check=1 check=0 check=1" \
+  "$(field "$general" 1018 6) $(field "$general" 1019 6) $(field "$general" 1021 6)"
+probe click "$general" 2 >/dev/null
+check "Cancel closes it" closed "$general"
+check "and the menu stays open" probe dialog Setup 1000
+check_eq "Cancel changes nothing in the registry" "$before" "$(reg_dump)"
+
+# --- general settings: OK, in force at once -----------------------------------
+
+check "the general settings open again" open_from_menu 1006 "$general"
+check_eq "they show the values in force, not what was cancelled" "1000 30 check=0" \
+  "$(field "$general" 5002 7) $(field "$general" 5006 7) $(field "$general" 1018 6)"
+probe click "$general" 1018 >/dev/null
+probe set-text "$general" 5006 100
+probe click "$general" 1 >/dev/null
+check "OK closes it" closed "$general"
+check_eq "OK stores the four values" "True 1000 100 1" \
+  "$(reg_value ORBITON kakunin) $(reg_value ORBITON timeout) $(reg_value ORBITON MinRadius) $(reg_value ORBITON stopmode)"
+probe click Setup 1 >/dev/null
+check "閉じる closes the menu" closed Setup
+
+: >"$E2E_MARKERS"
+# A side of the tracker's corners can fall short of the radius by one
+# tick's travel: the shapes keep well clear of 100 on both sides.
+draw_circle 610 400 60 cw 1.25
+check "a circle of radius 60 is now too small: no confirmation" no_box
+settle
+check_eq "and nothing runs" "" "$(markers)"
+draw_circle 610 400 200 cw 1.25
+check "a circle of radius 200 asks for confirmation first" probe answer "確認" IDOK 5000
+check "and then runs its action" wait_for_marker D0R
+
+# Back to no confirmation and radius 30, through the dialog again.
+click_setup
+check "the menu opens again" probe dialog Setup 5000
+check "and the general settings" open_from_menu 1006 "$general"
+check_eq "which show the new values" "100 check=1" "$(field "$general" 5006 7) $(field "$general" 1018 6)"
+probe click "$general" 1018 >/dev/null
+probe set-text "$general" 5006 30
+probe click "$general" 1 >/dev/null
+check "OK closes them" closed "$general"
+
+# --- sensitivity: stored at once, in force at the next reload ------------------
+
+check "1007 opens the gesture assignment" open_from_menu 1007 ORBITON
+probe click ORBITON 1025 100 >/dev/null
+check "its 感度調整 button opens the sensitivity" probe dialog "感度調整" 5000
+check_eq "three quarters is selected" check=1 "$(field "感度調整" 1019 6)"
+probe click "感度調整" 1021 >/dev/null
+probe click "感度調整" 1 >/dev/null
+check "OK closes the sensitivity" closed "感度調整"
+check_eq "the level is stored at once" 3 "$(reg_value D0R orbiorbi)"
+probe click ORBITON 2 >/dev/null
+check "Cancel closes the gesture assignment" closed ORBITON
+check_eq "and leaves the level stored" 3 "$(reg_value D0R orbiorbi)"
+
+: >"$E2E_MARKERS"
+draw_circle 650 450 120 cw 1.25
+check "one and a quarter turns still run the action" wait_for_marker D0R
+
+check "the general settings open" open_from_menu 1006 "$general"
+probe click "$general" 1 >/dev/null
+check "OK closes them" closed "$general"
+: >"$E2E_MARKERS"
+draw_circle 650 450 120 cw 1.25
+settle
+check_eq "after their OK, one and a quarter turns run nothing" "" "$(markers)"
+draw_circle 650 450 120 cw 2.25
+check "and two and a quarter turns run the action" wait_for_marker D0R
+settle
+check_eq "once" 1 "$(marker_count)"
+
+probe click Setup 1 >/dev/null
+check "閉じる closes the menu" closed Setup
+
+stop_orbiton
+check_eq "the program ends with 0" 0 $?
+
+e2e_finish

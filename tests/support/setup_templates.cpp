@@ -1,0 +1,114 @@
+#include "support/setup_templates.h"
+
+namespace orbiton::testing {
+
+namespace {
+
+// The point in the middle of the Setup button's picture.
+constexpr int kSetupX = 47;
+constexpr int kSetupY = 68;
+
+intptr_t clientPoint(int x, int y) { return static_cast<intptr_t>((static_cast<uint32_t>(y) << 16) | static_cast<uint32_t>(x)); }
+
+}  // namespace
+
+const std::vector<DialogControl>& setupMenuTemplate() {
+    static const std::vector<DialogControl> controls = {
+        {1, "DefPushButton", "閉じる"},
+        {1006, "Button", "一般的な動作環境(&D)"},
+        {1007, "Button", "右回り(&R)"},
+        {1012, "Button", "左回り(&L)"},
+        {1013, "Button", "右ボタン＋右回り(&S)"},
+        {1014, "Button", "右ボタン＋左回り(&M)"},
+        {1015, "Button", "左ボタン＋右回り(&T)"},
+        {1016, "Button", "左ボタン＋左回り(&N)"},
+    };
+    return controls;
+}
+
+const std::vector<DialogControl>& generalSettingsTemplate() {
+    static const std::vector<DialogControl> controls = {
+        {1, "DefPushButton", "O&K"},
+        {2, "Button", "Can&cel"},
+        {1018, "AutoCheckBox", "動作する前に毎回確認をとる(&K)"},
+        {-1, "Static", "タイムアウト"},
+        {5002, "Edit", ""},
+        {-1, "Static", "ミリ秒"},
+        {-1, "GroupBox", "ORBITON動作停止の条件"},
+        {1019, "AutoRadioButton", "ORBITONアイコンを右クリック"},
+        {1020, "AutoRadioButton", "CapsLock &ON"},
+        {1021, "AutoRadioButton", "CapsLock O&FF"},
+        {-1, "Static", "半径"},
+        {5006, "Edit", ""},
+        {-1, "Static", "ドット以下の丸は無視"},
+    };
+    return controls;
+}
+
+const std::vector<DialogControl>& gestureAssignmentTemplate() {
+    static const std::vector<DialogControl> controls = {
+        {1, "DefPushButton", "O&K"},
+        {2, "Button", "Can&cel"},
+        {1018, "AutoCheckBox", "画面を４分割する(&F)"},
+        {5001, "ListBox", ""},
+        {5002, "Edit", ""},
+        {5000, "Button", "参照"},
+        {5003, "Static", "Static"},
+        {5005, "ListBox", ""},
+        {5007, "Static", "Static"},
+        {5006, "Edit", ""},
+        {5004, "Button", "参照"},
+        {5009, "ListBox", ""},
+        {5011, "Static", "Static"},
+        {5010, "Edit", ""},
+        {5008, "Button", "参照"},
+        {5013, "ListBox", ""},
+        {5015, "Static", "Static"},
+        {5014, "Edit", ""},
+        {5012, "Button", "参照"},
+        {5017, "ListBox", ""},
+        {5019, "Static", "Static"},
+        {5018, "Edit", ""},
+        {5016, "Button", "参照"},
+        {1025, "Button", "感度調整(&S)"},
+    };
+    return controls;
+}
+
+const std::vector<DialogControl>& sensitivityTemplate() {
+    static const std::vector<DialogControl> controls = {
+        {1, "DefPushButton", "O&K"},
+        {2, "Button", "Can&cel"},
+        {1019, "AutoRadioButton", "３／４周強で動作"},
+        {1020, "AutoRadioButton", "４／４周（１周）強で動作"},
+        {1021, "AutoRadioButton", "２周で動作"},
+        {-1, "GroupBox", ""},
+    };
+    return controls;
+}
+
+void installSetupTemplates(FakeHost& host) {
+    host.dialogTemplates[103] = setupMenuTemplate();
+    host.dialogTemplates[109] = generalSettingsTemplate();
+    host.dialogTemplates[104] = gestureAssignmentTemplate();
+    host.dialogTemplates[114] = sensitivityTemplate();
+}
+
+SetupProgram::SetupProgram(const Seeder& seed) {
+    installSetupTemplates(host);
+    if (seed) seed(host);
+    startUp(app, Hinstance{0x400000}, nullptr, 1);
+    host.take();
+    host.registryWriteLog.clear();
+}
+
+void SetupProgram::clickSetup() {
+    panelProc(&app, app.panel, WM_LBUTTONDOWN_, 1, clientPoint(kSetupX, kSetupY));
+    panelProc(&app, app.panel, WM_LBUTTONUP_, 0, clientPoint(kSetupX, kSetupY));
+}
+
+intptr_t SetupProgram::tick() { return panelProc(&app, app.panel, WM_TIMER_, kTickTimerId, 0); }
+
+std::vector<std::string> SetupProgram::registry() const { return host.registryDump("Software\\ORBITON"); }
+
+}  // namespace orbiton::testing
