@@ -22,7 +22,7 @@ constexpr const char* kWritten = "software\\orbiton\\orbiton\\";  // how the wri
 // as configured before, not as a first run) and gesture values by "subkey\name".
 struct Seed {
     std::map<std::string, std::string> general;
-    std::map<std::string, std::string> gesture;
+    std::map<std::string, std::string> gesture = {};
 };
 
 SetupProgram::Seeder seedOf(const Seed& seed) {
