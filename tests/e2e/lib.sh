@@ -350,6 +350,26 @@ wait_for_marker() {
   return 1
 }
 
+# click_setup X Y: a click on the plate of the panel whose client area
+# starts at X,Y makes the panel active, then SETUP is pressed and released,
+# as a user does.
+click_setup() {
+  local x=${1:?usage: click_setup X Y} y=${2:?usage: click_setup X Y}
+  xdotool mousemove $((x + 100)) $((y + 20)) click 1
+  probe state "$ORBITON_PANEL" foreground=1 3000 >/dev/null
+  xdotool mousemove $((x + 48)) $((y + 68)) mousedown 1 sleep 0.1 mouseup 1
+}
+
+# closed CAPTION: the dialog with exactly this caption goes within 3 s
+# (gone-title would take the panel "ORBITON32" for the dialog "ORBITON").
+closed() {
+  local tries=30
+  while probe dialog "$1" 0 >/dev/null; do
+    ((tries-- > 0)) || return 1
+    sleep 0.1
+  done
+}
+
 # host_check EXE [LABEL]: runs the host check program EXE (a path on this
 # machine) in the current prefix. Each of its PASS and FAIL lines counts as
 # a check of this scenario, LABEL in front; its exit code, the number of

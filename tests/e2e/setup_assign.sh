@@ -16,27 +16,11 @@ check "the panel appears" start_orbiton
 read -r cx cy _ _ <<<"$(probe client "$ORBITON_PANEL")"
 e2e_log "panel client at $cx,$cy"
 
-# A click on the plate makes the panel active, then SETUP is pressed and
-# released, as a user does.
-click_setup() {
-  xdotool mousemove $((cx + 100)) $((cy + 20)) click 1
-  probe state "$ORBITON_PANEL" foreground=1 3000 >/dev/null
-  xdotool mousemove $((cx + 48)) $((cy + 68)) mousedown 1 sleep 0.1 mouseup 1
-}
-
-# closed CAPTION: the dialog with exactly this caption goes within 3 s.
-closed() {
-  local tries=30
-  while probe dialog "$1" 0 >/dev/null; do
-    ((tries-- > 0)) || return 1
-    sleep 0.1
-  done
-}
 
 # open_assignment: SETUP, then "右ボタン＋左回り" in the menu; the
 # assignment dialog's handle. The click stays pending: the dialog is modal.
 open_assignment() {
-  click_setup
+  click_setup "$cx" "$cy"
   probe dialog Setup 5000 >/dev/null || return 1
   probe click Setup 1014 100 >/dev/null
   probe dialog ORBITON 5000

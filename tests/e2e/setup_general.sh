@@ -19,21 +19,6 @@ check "the panel appears" start_orbiton
 check "the panel moves to 200,150" probe move "$ORBITON_PANEL" 200 150
 read -r cx cy cw ch <<<"$(probe client "$ORBITON_PANEL")"
 
-# A click on the plate makes the panel active, then SETUP is pressed and
-# released, as a user does.
-click_setup() {
-  xdotool mousemove $((cx + 100)) $((cy + 20)) click 1
-  probe state "$ORBITON_PANEL" foreground=1 3000 >/dev/null
-  xdotool mousemove $((cx + 48)) $((cy + 68)) mousedown 1 sleep 0.1 mouseup 1
-}
-# closed CAPTION: the dialog with exactly this caption goes within 3 s.
-closed() {
-  local tries=30
-  while probe dialog "$1" 0 >/dev/null; do
-    ((tries-- > 0)) || return 1
-    sleep 0.1
-  done
-}
 # field DIALOG ID COLUMN: one column of a control's line of `probe
 # controls` (6: check=N, 7: the text).
 field() { probe controls "$1" | awk -F'\t' -v id="$2" -v c="$3" '$1 == "control" && $2 == id { print $c }'; }
@@ -62,10 +47,9 @@ dot() {
     }'
 }
 
-
 # --- the menu, and circles while it is open --------------------------------
 
-click_setup
+click_setup "$cx" "$cy"
 menu=$(probe dialog Setup 5000)
 check "SETUP opens the dialog \"Setup\"" test -n "$menu"
 check_eq "the panel owns it" "$ORBITON_PANEL" "$(probe owner Setup)"
@@ -137,7 +121,7 @@ check "a circle of radius 200 asks for confirmation first" probe answer "確認"
 check "and then runs its action" wait_for_marker D0R
 
 # Back to no confirmation and radius 30, through the dialog again.
-click_setup
+click_setup "$cx" "$cy"
 check "the menu opens again" probe dialog Setup 5000
 check "and the general settings" open_from_menu 1006 "$general"
 check_eq "which show the new values" "100 check=1" "$(field "$general" 5006 7) $(field "$general" 1018 6)"

@@ -123,14 +123,6 @@ check "the panel appears" start_orbiton
 check "the panel moves to 200,150" probe move "$ORBITON_PANEL" 200 150
 read -r cx cy _ _ <<<"$(probe client "$ORBITON_PANEL")"
 
-# A click on the plate makes the panel active, then SETUP is pressed and
-# released, as a user does.
-click_setup() {
-  xdotool mousemove $((cx + 100)) $((cy + 20)) click 1
-  probe state "$ORBITON_PANEL" foreground=1 3000 >/dev/null
-  xdotool mousemove $((cx + 48)) $((cy + 68)) mousedown 1 sleep 0.1 mouseup 1
-}
-
 # laid_out NAME CAPTION ID OWNER SET_IDS: the open dialog CAPTION against
 # template ID: its owner, its place at 0,0 of the owner's client area, its
 # client size, and every control's id, class and rectangle in tab order
@@ -157,16 +149,6 @@ laid_out() {
     "$(grep '^control' <<<"$live" | awk -F'\t' -v s="$set_ids" 'index(s, " " $2 " ") == 0 { print $2 "\t" $7 }')"
 }
 
-# closed CAPTION: the dialog with exactly this caption goes within 3 s
-# (gone-title would take the panel "ORBITON32" for the dialog "ORBITON").
-closed() {
-  local tries=30
-  while probe dialog "$1" 0 >/dev/null; do
-    ((tries-- > 0)) || return 1
-    sleep 0.1
-  done
-}
-
 # checks CAPTION ID...: the check states of the dialog's buttons, in order.
 checks() {
   local caption=$1
@@ -191,7 +173,7 @@ crop() {
     "$(probe rect "$2" | awk '{ printf "%dx%d+%d+%d", $3 - $1, $4 - $2, $1, $2 }')" +repage -strip "$3"
 }
 
-click_setup
+click_setup "$cx" "$cy"
 laid_out menu Setup 103 "$ORBITON_PANEL" ""
 menu=$(probe dialog Setup 1000)
 
