@@ -142,13 +142,19 @@ DWORD timeoutArg(int argc, char** argv, int index) {
     return (DWORD)ms;
 }
 
+// A window handle written "0x...": true, with the handle (which may name no
+// window), when the text is one.
+bool handleText(const char* text, HWND& out) {
+    unsigned long handle;
+    if (strncmp(text, "0x", 2) != 0 || !parseNumber(text, handle)) return false;
+    out = (HWND)(ULONG_PTR)handle;
+    return true;
+}
+
 // A window given as "0x..." handle, or else the first title with the prefix.
 HWND targetArg(const char* text) {
-    unsigned long handle;
-    if (strncmp(text, "0x", 2) == 0 && parseNumber(text, handle)) {
-        HWND w = (HWND)(ULONG_PTR)handle;
-        return IsWindow(w) ? w : nullptr;
-    }
+    HWND w;
+    if (handleText(text, w)) return IsWindow(w) ? w : nullptr;
     Query q;
     q.titlePrefix = text;
     return findTop(q);
@@ -545,11 +551,11 @@ int cmdResources(const char* exe) {
 // handle (of several with the same class and title).
 int cmdSendTo(int argc, char** argv) {
     if (argc != 6) return usage();
-    unsigned long handle, msg, wp, lp;
-    if (strncmp(argv[2], "0x", 2) != 0 || !parseNumber(argv[2], handle) || !parseNamed(argv[3], kMessages, msg) ||
-        !parseNumber(argv[4], wp) || !parseNumber(argv[5], lp))
+    unsigned long msg, wp, lp;
+    HWND w;
+    if (!handleText(argv[2], w) || !parseNamed(argv[3], kMessages, msg) || !parseNumber(argv[4], wp) ||
+        !parseNumber(argv[5], lp))
         return usage();
-    HWND w = (HWND)(ULONG_PTR)handle;
     if (!IsWindow(w)) {
         fprintf(stderr, "probe: no window %s\n", argv[2]);
         return 1;
@@ -910,11 +916,8 @@ const char kDialogClass[] = "#32770";
 // A dialog given as "0x..." handle, or else the first dialog whose caption
 // is exactly the text (the setup dialog "ORBITON" is not the panel).
 HWND dialogArg(const char* text) {
-    unsigned long handle;
-    if (strncmp(text, "0x", 2) == 0 && parseNumber(text, handle)) {
-        HWND w = (HWND)(ULONG_PTR)handle;
-        return IsWindow(w) ? w : nullptr;
-    }
+    HWND w;
+    if (handleText(text, w)) return IsWindow(w) ? w : nullptr;
     Query q;
     q.exactTitle = text;
     q.exactClass = kDialogClass;
