@@ -36,6 +36,10 @@ ctl() {
 exit_codes() { grep -E '^  [0-9]  '; }
 ctl --help
 check_eq "orbictl --help runs from its folder" 0 "$CTL_RC"
+# As a command prompt in that folder starts it: the Windows form of the path
+# (on Z:, with whatever Japanese and spaces the folder's path holds).
+(cd "$(dirname "$ORBICTL_EXE")" && wine "$(winpath "$ORBICTL_EXE")" --help >/dev/null 2>&1)
+check_eq "and by its Windows path, in its folder" 0 $?
 check_eq "the guide's exit codes are orbictl's" "$(exit_codes <<<"$CTL_OUT")" "$(exit_codes <<<"$guide_en")"
 
 check "the panel appears" start_orbiton
@@ -54,7 +58,13 @@ no_product_key() { ! wine reg query 'HKCU\Software\ORBITON' >/dev/null 2>&1; }
 check "it leaves no key HKCU\Software\ORBITON" no_product_key
 # Had the program noted its installation anywhere else, this start would
 # not write the defaults again.
-check "the panel appears after the removal" start_orbiton
+# Started as Explorer starts it: by its Windows path, in its own folder.
+start_from_folder() {
+  (cd "$(dirname "$ORBITON_EXE")" && exec wine "$(winpath "$ORBITON_EXE")") >>"$E2E_WORK/orbiton.out" 2>&1 &
+  ORBITON_PID=$!
+  probe find-class ORBITON32 >/dev/null
+}
+check "the panel appears after the removal, started by its Windows path" start_from_folder
 stop_orbiton
 check_eq "that start was a first start" "1,notepad.exe 1" "$(reg_value D0R D0) $(reg_value ORBITON iniset)"
 
