@@ -18,6 +18,7 @@ packages=(
   cmake make g++ googletest libgtest-dev libbenchmark-dev valgrind
   python3                                          # tools/make_art.py
   shellcheck                                       # scripts/test.sh checks every script
+  zip unzip                                        # scripts/package.sh, and its check
 )
 
 say() { printf 'install-deps: %s\n' "$*"; }

@@ -103,10 +103,32 @@ if ((!native_only)); then
     result "shellcheck of ${#scripts[@]} scripts" 0 1
   fi
 
+  # --- the release package; the end-to-end tests run from it ---------------
+  # Unpacked where a user might put it, in a path with spaces and Japanese.
+  e2e_programs=(ORBITON_EXE="$root/build/win32/orbiton.exe")
+  e2e_where="build/win32"
+  say "the release package"
+  package_dir=$(mktemp -d) || exit 1
+  trap 'rm -rf "$log" "$package_dir"' EXIT
+  unpacked="$package_dir/オービトン テスト/orbiton $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win32/CMakeCache.txt 2>/dev/null)"
+  timed package bash scripts/check-package.sh "$unpacked" >"$log" 2>&1
+  package=$?
+  cat "$log"
+  read -r package_passed _ package_failed _ < <(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -n 1)
+  package_passed=${package_passed:-0} package_failed=${package_failed:-0}
+  ((package == 0 || package_failed > 0)) || package_failed=$((package_failed + 1)) # a broken check counts
+  result "release package" "$package_passed" "$package_failed"
+  if [[ -f $unpacked/orbiton.exe ]]; then
+    e2e_programs=(ORBITON_EXE="$unpacked/orbiton.exe" ORBITON_EXE64="$unpacked/orbiton64.exe"
+      ORBICTL_EXE="$unpacked/orbictl.exe" ORBICTL_EXE64="$unpacked/orbictl64.exe")
+    e2e_where=$unpacked
+  fi
+  # ---------------------------------------------------------------------------
+
   if ((built[win32])); then
-    say "end-to-end tests under Wine"
+    say "end-to-end tests under Wine, the programs from $e2e_where"
     start=$SECONDS
-    ORBITON_EXE="$root/build/win32/orbiton.exe" bash tests/e2e/run.sh 2>&1 | tee "$log"
+    env "${e2e_programs[@]}" bash tests/e2e/run.sh 2>&1 | tee "$log"
     e2e=${PIPESTATUS[0]}
     times+=("e2e $((SECONDS - start)) s")
     read -r e2e_passed _ e2e_failed _ < <(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -n 1)
