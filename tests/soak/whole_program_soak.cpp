@@ -115,8 +115,10 @@ struct CirclePlan {
     std::vector<int> turns;      // sample numbers of the first samples past each extreme
 };
 
-CirclePlan planCircle(Point centre, int radius, bool clockwise, int perTurn, double phase, double turns,
-                      bool fromTop) {
+// The radius changes by 'growth' pixels a turn, so that a second turn's
+// corners are not the first turn's again.
+CirclePlan planCircle(Point centre, int radius, double growth, bool clockwise, int perTurn, double phase,
+                      double turns, bool fromTop) {
     CirclePlan plan;
     const double step = 360.0 / perTurn;
     const double dir = clockwise ? 1.0 : -1.0;
@@ -134,8 +136,9 @@ CirclePlan planCircle(Point centre, int radius, bool clockwise, int perTurn, dou
         const double mid = (start + dir * along) * M_PI / 180;
         const int sx = -std::sin(mid) * dir > 0 ? 1 : -1;
         const int sy = std::cos(mid) * dir > 0 ? 1 : -1;
-        const int32_t idealX = static_cast<int32_t>(std::lround(centre.x + radius * std::cos(a)));
-        const int32_t idealY = static_cast<int32_t>(std::lround(centre.y + radius * std::sin(a)));
+        const double r = radius + growth * travelled / 360.0;
+        const int32_t idealX = static_cast<int32_t>(std::lround(centre.x + r * std::cos(a)));
+        const int32_t idealY = static_cast<int32_t>(std::lround(centre.y + r * std::sin(a)));
         int32_t dx = idealX - at.x, dy = idealY - at.y;
         if (dx * sx <= 0) dx = sx;
         if (dy * sy <= 0) dy = sy;
@@ -350,7 +353,8 @@ struct Soak {
         const int zone = static_cast<int>(random.range(1, 4));
         const int halfW = kScreenWidth / 2, halfH = kScreenHeight / 2;
         Point centre;
-        if (2 * radius + 4 < halfH) {
+        // Most circles inside one quadrant, the others anywhere, across the centre lines too.
+        if (2 * radius + 4 < halfH && random.chance(0.6)) {
             const int left = (zone == 2 || zone == 4) ? halfW : 0;
             const int top = (zone == 3 || zone == 4) ? halfH : 0;
             centre = {static_cast<int32_t>(random.range(left + radius + 2, left + halfW - radius - 2)),
@@ -366,12 +370,13 @@ struct Soak {
         static const int kPerTurn[] = {12, 16, 20, 24, 32, 40, 48};
         const double phase = 0.1 + 0.4 * random.unit();
         const bool fromTop = random.chance(0.5);
-        const double extra = random.unit() * 0.2;  // motion after the completion, under a quarter turn
+        const double extra = random.unit() * 0.2;
+        const double growth = (random.unit() - 0.5) * 0.2 * radius;  // motion after the completion, under a quarter turn
         CirclePlan plan;
         bool fits = false;
         for (int attempt = 0; attempt < 6 && !fits; ++attempt) {
             const int perTurn = random.pick(kPerTurn);
-            plan = planCircle(centre, radius, clockwise, perTurn, phase, turns + extra + 1.0 / perTurn, fromTop);
+            plan = planCircle(centre, radius, growth, clockwise, perTurn, phase, turns + extra + 1.0 / perTurn, fromTop);
             if (static_cast<int>(plan.turns.size()) < extremes) continue;
             fits = stretchesFit(plan, level, model.settings.timeoutTicks);
         }
