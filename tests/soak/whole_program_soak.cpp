@@ -1,15 +1,18 @@
 // A day of use of the whole program over the fake desktop: timer ticks of
 // random motion and buttons, clean circles of every kind, size and quadrant,
 // confirmation boxes that keep ticking while open, and settings reloaded
-// from random registry data. Every circle the tracker hands over is checked
-// against what the drawing itself says should happen, and every effect of
-// it against the slot it selected.
+// from random registry data. Each clean circle is checked against what its
+// drawing says (the tick it completes on, its kind and corners), and every
+// circle handed over, clean or drawn by chance, against what acceptance
+// must make of it: nothing behind a box or when too small, otherwise the
+// feedback and exactly the effects of the slot it selected.
 //
 //   orbiton_soak [--ticks N] [--seed S]   (or ORBITON_SOAK_TICKS, ORBITON_SOAK_SEED)
 //
 // The same seed and tick count give the same run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
