@@ -46,8 +46,8 @@ inclusive() {
   local file=${1//\//_}
   awk -v caller="$2" -v callee="$3" '
     /^$/ { n = 0; next }
-    $3 == "<" { lines[++n] = $0; next }
-    $3 == "*" && index($0, callee) {
+    /^ *[0-9,]+ +\( *[0-9.]+%\) +</ { lines[++n] = $0; next }
+    /^ *[0-9,]+ +\( *[0-9.]+%\) +\*/ && index($0, callee) {
       for (i = 1; i <= n; i++) {
         if (!index(lines[i], caller)) continue
         split(lines[i], f, " ")

@@ -1,5 +1,9 @@
 #include "gesture/circle_tracker.h"
 
+#include <array>
+#include <cstring>
+#include <utility>
+
 namespace orbiton {
 
 namespace {
@@ -24,125 +28,175 @@ constexpr Chain kChains[4] = {
     {-19, {Down, Right, Up, Left}},   // counter-clockwise from the upper-left arc
 };
 
-bool moves(Direction d, int32_t dx, int32_t dy) {
-    switch (d) {
-    case Up: return dy < 0;
-    case Down: return dy > 0;
-    case Left: return dx < 0;
-    case Right: return dx > 0;
-    }
-    return false;
-}
-
+// What a state does with a moving sample.
+enum Kind { Idle, Along, Unused };
 struct Row {
+    Kind kind;
     Direction guard;
     Direction turn;
     Step step;
 };
 
-bool rowOf(int32_t state, Row& row) {
+constexpr Row rowOf(int32_t state) {
+    if (state == 0) return {Idle, Up, Up, Corner1};
     for (const Chain& c : kChains) {
         const int32_t position = state - c.first;
-        if (position >= 0 && position < 8) {
-            row = {c.guards[position % 4], c.guards[(position + 1) % 4], kChainSteps[position]};
-            return true;
-        }
+        if (position >= 0 && position < 8)
+            return {Along, c.guards[position % 4], c.guards[(position + 1) % 4], kChainSteps[position]};
     }
-    return false;
+    return {Unused, Up, Up, Corner1};
 }
 
-// Only the sign of each component counts; the difference is taken in 64 bits
-// so that no pair of 32-bit coordinates can overflow it.
-int32_t sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+// Every state from -19 to 18 has a function of its own, chosen by one
+// indexed jump per moving sample; each knows its two tests at compile time,
+// so they cost a comparison each, with no search and no sign arithmetic.
+constexpr int32_t kLowestState = -19;
+constexpr int32_t kStateCount = 38;
 
-}  // namespace
-
-// The steps are inline and defined before onSample, their one caller, so
-// that the per-tick path costs no calls.
-inline void CircleTracker::sampleButtons(Input& input) {
-    // Later tests overwrite earlier ones: async outranks queued, left outranks right.
-    if (keyIsDown(input.getKeyState(VK_RBUTTON_))) button = ButtonRight;
-    if (keyIsDown(input.getKeyState(VK_LBUTTON_))) button = ButtonLeft;
-    if (keyIsDown(input.getAsyncKeyState(VK_RBUTTON_))) button = ButtonRight;
-    if (keyIsDown(input.getAsyncKeyState(VK_LBUTTON_))) button = ButtonLeft;
+// Strict comparisons of the coordinates themselves: no difference is taken,
+// so none can overflow.
+template <Direction d>
+bool moves(int32_t x, int32_t y, Point previous) {
+    if constexpr (d == Up) return y < previous.y;
+    else if constexpr (d == Down) return y > previous.y;
+    else if constexpr (d == Left) return x < previous.x;
+    else return x > previous.x;
 }
 
-inline void CircleTracker::startChain(int32_t dx, int32_t dy) {
+// Later tests overwrite earlier ones: async outranks queued, left outranks
+// right. Out of line and last on the common path, so that only samples that
+// read the buttons pay for the registers kept across the calls.
+// Takes the position it does not use so that a state's step can jump to it
+// with its arguments where they already are.
+[[gnu::noipa]] void sampleButtons(CircleTracker& t, Point, Input& input) {
+    if (keyIsDown(input.getKeyState(VK_RBUTTON_))) t.button = ButtonRight;
+    if (keyIsDown(input.getKeyState(VK_LBUTTON_))) t.button = ButtonLeft;
+    if (keyIsDown(input.getAsyncKeyState(VK_RBUTTON_))) t.button = ButtonRight;
+    if (keyIsDown(input.getAsyncKeyState(VK_LBUTTON_))) t.button = ButtonLeft;
+}
+
+using StateStep = void (*)(CircleTracker&, Point, Input&, const ConfigModel&, GestureSink&);
+
+void startChain(CircleTracker& t, Point position, Input&, const ConfigModel&, GestureSink&) {
+    const Point p = t.previous;
     int32_t start = 0;
-    if (dx < 0 && dy < 0) start = 1;
-    else if (dx > 0 && dy > 0) start = 11;
-    else if (dx > 0 && dy < 0) start = -9;
-    else if (dx < 0 && dy > 0) start = -19;
-    if (start == 0) return;
-    state = start;
-    corners[0] = current;
-    idleTicks = 0;
-    button = ButtonNone;
+    if (position.x < p.x) {
+        if (position.y < p.y) start = 1;          // up-left
+        else if (position.y > p.y) start = -19;   // down-left
+    } else if (position.x > p.x) {
+        if (position.y > p.y) start = 11;         // down-right
+        else if (position.y < p.y) start = -9;    // up-right
+    }
+    if (start != 0) {
+        t.state = start;
+        t.corners[0] = position;
+        t.idleTicks = 0;
+        t.button = ButtonNone;
+    }
+    t.previous = position;
 }
 
-inline void CircleTracker::advance(int32_t dx, int32_t dy, Input& input, const ConfigModel& model, GestureSink& sink) {
-    Row row;
-    // A failed guard ends the chain; this tick's motion starts no new one.
-    if (!rowOf(state, row) || !moves(row.guard, dx, dy)) {
-        state = 0;
-        return;
-    }
-    sampleButtons(input);
-    if (!moves(row.turn, dx, dy)) {
-        idleTicks += 1;
-        if (idleTicks == model.settings.timeoutTicks) state = 0;
-        return;
-    }
-    const int32_t rotation = state < 0 ? CounterClockwise : Clockwise;
-    // The button of this very tick decides how far the gesture must turn.
-    const int32_t turnLevel = model.gestures[gestureKindOf(button, rotation)].turnLevel;
-    switch (row.step) {
-    case Corner1: corners[1] = current; state += 1; return;
-    case Corner2: corners[2] = current; state += 1; return;
-    case Corner3: corners[3] = current; state += 1; return;
-    case ThreeQuarters:
-        corners[3] = current;
-        if (turnLevel == 1) {
-            complete(sink);
-            return;
-        }
-        break;
-    case OneTurn:
-        if (turnLevel == 2) {
-            complete(sink);
-            return;
-        }
-        break;
-    case TwoTurns: complete(sink); return;
-    }
-    // Three quarters or one turn passed without completing: the count of
-    // ticks without progress starts again for the next stretch.
-    idleTicks = 0;
-    state += 1;
+void unusedState(CircleTracker& t, Point position, Input&, const ConfigModel&, GestureSink&) {
+    t.state = 0;
+    t.previous = position;
 }
 
-inline void CircleTracker::complete(GestureSink& sink) {
+template <int32_t state>
+void complete(CircleTracker& t, GestureSink& sink) {
     GestureEvent event;
     event.rotation = state < 0 ? CounterClockwise : Clockwise;
-    event.button = button;
-    for (int i = 0; i < 4; ++i) event.corners[i] = corners[i];
+    event.button = t.button;
+    for (int i = 0; i < 4; ++i) event.corners[i] = t.corners[i];
     // Idle before the hand-over, so that samples nested in it track anew.
-    state = 0;
+    t.state = 0;
     sink.onGesture(event);
 }
 
+// A sample that passed the turn test: the state's step, with the button of
+// this very tick deciding how far the gesture must turn.
+template <int32_t state>
+[[gnu::noinline]] void turn(CircleTracker& t, Input& input, const ConfigModel& model, GestureSink& sink) {
+    constexpr Row row = rowOf(state);
+    sampleButtons(t, t.current, input);
+    constexpr int32_t rotation = state < 0 ? CounterClockwise : Clockwise;
+    if constexpr (row.step == Corner1) t.corners[1] = t.current;
+    else if constexpr (row.step == Corner2) t.corners[2] = t.current;
+    else if constexpr (row.step == Corner3) t.corners[3] = t.current;
+    else if constexpr (row.step == TwoTurns) {
+        complete<state>(t, sink);
+        t.previous = t.current;  // a nested sample taken during the hand-over is the one kept
+        return;
+    } else {
+        if constexpr (row.step == ThreeQuarters) t.corners[3] = t.current;
+        constexpr int32_t completesAt = row.step == ThreeQuarters ? 1 : 2;
+        if (model.gestures[gestureKindOf(t.button, rotation)].turnLevel == completesAt) {
+            complete<state>(t, sink);
+            t.previous = t.current;
+            return;
+        }
+        // Three quarters or one turn passed without completing: the count of
+        // ticks without progress starts again for the next stretch.
+        t.idleTicks = 0;
+    }
+    t.state = state + 1;
+    t.previous = t.current;
+}
+
+template <int32_t state>
+void along(CircleTracker& t, Point position, Input& input, const ConfigModel& model, GestureSink& sink) {
+    constexpr Row row = rowOf(state);
+    // y from the field just written, x from the argument: one load fewer.
+    const int32_t x = position.x, y = t.current.y;
+    // A failed guard ends the chain; this tick's motion starts no new one.
+    if (!moves<row.guard>(x, y, t.previous)) {
+        t.state = 0;
+        t.previous = position;
+        return;
+    }
+    if (moves<row.turn>(x, y, t.previous)) return turn<state>(t, input, model, sink);
+    // A tick without progress; its outcome does not depend on the buttons,
+    // so they are read last.
+    const int32_t idle = t.idleTicks + 1;
+    t.idleTicks = idle;
+    if (idle == model.settings.timeoutTicks) t.state = 0;
+    t.previous = position;
+    sampleButtons(t, position, input);
+}
+
+template <int32_t state>
+constexpr StateStep stepOf() {
+    constexpr Row row = rowOf(state);
+    if constexpr (row.kind == Idle) return startChain;
+    else if constexpr (row.kind == Along) return along<state>;
+    else return unusedState;
+}
+
+template <int32_t... index>
+constexpr auto stepTable(std::integer_sequence<int32_t, index...>) {
+    return std::array<StateStep, kStateCount>{stepOf<kLowestState + index>()...};
+}
+
+// Both coordinates at once: one comparison decides a still sample.
+uint64_t bitsOf(Point p) {
+    static_assert(sizeof(Point) == sizeof(uint64_t), "a point is two 32-bit coordinates");
+    uint64_t bits;
+    std::memcpy(&bits, &p, sizeof bits);
+    return bits;
+}
+
+}  // namespace
+
 void CircleTracker::onSample(Point position, Input& input, const ConfigModel& model, GestureSink& sink) {
+    static constexpr auto kSteps = stepTable(std::make_integer_sequence<int32_t, kStateCount>{});
     current = position;
-    if (current == previous) {
+    if (bitsOf(position) == bitsOf(previous)) {
         state = 0;
         return;
     }
-    const int32_t dx = sign(static_cast<int64_t>(current.x) - previous.x);
-    const int32_t dy = sign(static_cast<int64_t>(current.y) - previous.y);
-    if (state == 0) startChain(dx, dy);
-    else advance(dx, dy, input, model, sink);
-    // A nested sample taken during the hand-over is the one kept.
-    previous = current;
+    // The state is only ever one of the table's; anything else ends the chain.
+    const uint32_t index = static_cast<uint32_t>(state) - static_cast<uint32_t>(kLowestState);
+    if (index >= kStateCount) return unusedState(*this, position, input, model, sink);
+    kSteps[index](*this, position, input, model, sink);
 }
 
 }  // namespace orbiton
