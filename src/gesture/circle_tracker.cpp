@@ -28,7 +28,8 @@ constexpr Chain kChains[4] = {
     {-19, {Down, Right, Up, Left}},   // counter-clockwise from the upper-left arc
 };
 
-// What a state does with a moving sample.
+// What a state does with a moving sample: start a chain, follow one, or
+// (for the values no chain uses) end.
 enum Kind { Idle, Along, Unused };
 struct Row {
     Kind kind;
@@ -47,11 +48,17 @@ constexpr Row rowOf(int32_t state) {
     return {Unused, Up, Up, Corner1};
 }
 
-// Every state from -19 to 18 has a function of its own, chosen by one
-// indexed jump per moving sample; each knows its two tests at compile time,
-// so they cost a comparison each, with no search and no sign arithmetic.
+// The rows above are read at compile time only. At run time each state from
+// -19 to 18 is one entry of a table of functions, chosen by one indexed jump
+// per moving sample; each function knows its tests at compile time, so that
+// a test is one comparison, with no search over the chains.
 constexpr int32_t kLowestState = -19;
 constexpr int32_t kStateCount = 38;
+
+// Every step of a state takes the tracker's arguments as onSample got them
+// (the position already stored in `current`), so that each can jump to the
+// next with nothing to move.
+using StateStep = void (*)(CircleTracker&, Point, Input&, const ConfigModel&, GestureSink&);
 
 // Strict comparisons of the coordinates themselves: no difference is taken,
 // so none can overflow.
@@ -64,18 +71,15 @@ bool moves(int32_t x, int32_t y, Point previous) {
 }
 
 // Later tests overwrite earlier ones: async outranks queued, left outranks
-// right. Out of line and last on the common path, so that only samples that
-// read the buttons pay for the registers kept across the calls.
-// Takes the position it does not use so that a state's step can jump to it
-// with its arguments where they already are.
+// right. Out of line, so that only samples that read the buttons pay for the
+// registers kept across the calls; it keeps the unused position so that a
+// step can jump to it (noipa: the signature must stay as written).
 [[gnu::noipa]] void sampleButtons(CircleTracker& t, Point, Input& input) {
     if (keyIsDown(input.getKeyState(VK_RBUTTON_))) t.button = ButtonRight;
     if (keyIsDown(input.getKeyState(VK_LBUTTON_))) t.button = ButtonLeft;
     if (keyIsDown(input.getAsyncKeyState(VK_RBUTTON_))) t.button = ButtonRight;
     if (keyIsDown(input.getAsyncKeyState(VK_LBUTTON_))) t.button = ButtonLeft;
 }
-
-using StateStep = void (*)(CircleTracker&, Point, Input&, const ConfigModel&, GestureSink&);
 
 void startChain(CircleTracker& t, Point position, Input&, const ConfigModel&, GestureSink&) {
     const Point p = t.previous;
@@ -87,6 +91,8 @@ void startChain(CircleTracker& t, Point position, Input&, const ConfigModel&, Ge
         if (position.y > p.y) start = 11;         // down-right
         else if (position.y < p.y) start = -9;    // up-right
     }
+    // A motion along one axis only leaves the tracker idle. No button is
+    // sampled on this tick.
     if (start != 0) {
         t.state = start;
         t.corners[0] = position;
@@ -101,61 +107,64 @@ void unusedState(CircleTracker& t, Point position, Input&, const ConfigModel&, G
     t.previous = position;
 }
 
-template <int32_t state>
 void complete(CircleTracker& t, GestureSink& sink) {
     GestureEvent event;
-    event.rotation = state < 0 ? CounterClockwise : Clockwise;
+    event.rotation = t.state < 0 ? CounterClockwise : Clockwise;
     event.button = t.button;
     for (int i = 0; i < 4; ++i) event.corners[i] = t.corners[i];
     // Idle before the hand-over, so that samples nested in it track anew.
     t.state = 0;
     sink.onGesture(event);
-}
-
-// A sample that passed the turn test: the state's step, with the button of
-// this very tick deciding how far the gesture must turn.
-template <int32_t state>
-[[gnu::noinline]] void turn(CircleTracker& t, Input& input, const ConfigModel& model, GestureSink& sink) {
-    constexpr Row row = rowOf(state);
-    sampleButtons(t, t.current, input);
-    constexpr int32_t rotation = state < 0 ? CounterClockwise : Clockwise;
-    if constexpr (row.step == Corner1) t.corners[1] = t.current;
-    else if constexpr (row.step == Corner2) t.corners[2] = t.current;
-    else if constexpr (row.step == Corner3) t.corners[3] = t.current;
-    else if constexpr (row.step == TwoTurns) {
-        complete<state>(t, sink);
-        t.previous = t.current;  // a nested sample taken during the hand-over is the one kept
-        return;
-    } else {
-        if constexpr (row.step == ThreeQuarters) t.corners[3] = t.current;
-        constexpr int32_t completesAt = row.step == ThreeQuarters ? 1 : 2;
-        if (model.gestures[gestureKindOf(t.button, rotation)].turnLevel == completesAt) {
-            complete<state>(t, sink);
-            t.previous = t.current;
-            return;
-        }
-        // Three quarters or one turn passed without completing: the count of
-        // ticks without progress starts again for the next stretch.
-        t.idleTicks = 0;
-    }
-    t.state = state + 1;
+    // A nested sample taken during the hand-over is the one kept.
     t.previous = t.current;
 }
 
-template <int32_t state>
+// A sample that passed the turn test: the state's step. The button of this
+// very tick decides how far the gesture must turn.
+template <Step step>
+void turn(CircleTracker& t, Point position, Input& input, const ConfigModel& model, GestureSink& sink) {
+    sampleButtons(t, position, input);
+    if constexpr (step == TwoTurns) {
+        return complete(t, sink);
+    } else if constexpr (step == ThreeQuarters || step == OneTurn) {
+        if constexpr (step == ThreeQuarters) t.corners[3] = position;
+        const int32_t rotation = t.state < 0 ? CounterClockwise : Clockwise;
+        if (model.gestures[gestureKindOf(t.button, rotation)].turnLevel == (step == ThreeQuarters ? 1 : 2))
+            return complete(t, sink);
+        // Passed without completing: the count of ticks without progress
+        // starts again for the next stretch.
+        t.idleTicks = 0;
+    } else {
+        // The corner steps leave the count as it is.
+        t.corners[step == Corner1 ? 1 : step == Corner2 ? 2 : 3] = position;
+    }
+    t.state += 1;
+    t.previous = position;
+}
+
+template <int32_t... index>
+constexpr std::array<StateStep, kStateCount> turnTable(std::integer_sequence<int32_t, index...>) {
+    // Entries of states that follow no chain are never used.
+    return {{(rowOf(kLowestState + index).kind == Along ? turn<rowOf(kLowestState + index).step> : unusedState)...}};
+}
+constexpr std::array<StateStep, kStateCount> kTurns = turnTable(std::make_integer_sequence<int32_t, kStateCount>{});
+
+// A moving sample in a chain. The states of one guard and turn share a copy;
+// which state it is matters only once the turn is seen.
+template <Direction guard, Direction turnTo>
 void along(CircleTracker& t, Point position, Input& input, const ConfigModel& model, GestureSink& sink) {
-    constexpr Row row = rowOf(state);
     // y from the field just written, x from the argument: one load fewer.
     const int32_t x = position.x, y = t.current.y;
     // A failed guard ends the chain; this tick's motion starts no new one.
-    if (!moves<row.guard>(x, y, t.previous)) {
+    if (!moves<guard>(x, y, t.previous)) {
         t.state = 0;
         t.previous = position;
         return;
     }
-    if (moves<row.turn>(x, y, t.previous)) return turn<state>(t, input, model, sink);
-    // A tick without progress; its outcome does not depend on the buttons,
-    // so they are read last.
+    if (moves<turnTo>(x, y, t.previous))
+        return kTurns[static_cast<uint32_t>(t.state - kLowestState)](t, position, input, model, sink);
+    // A tick without progress. Its outcome does not depend on the buttons,
+    // and reading them changes nothing of the tracker's, so they are read last.
     const int32_t idle = t.idleTicks + 1;
     t.idleTicks = idle;
     if (idle == model.settings.timeoutTicks) t.state = 0;
@@ -167,16 +176,17 @@ template <int32_t state>
 constexpr StateStep stepOf() {
     constexpr Row row = rowOf(state);
     if constexpr (row.kind == Idle) return startChain;
-    else if constexpr (row.kind == Along) return along<state>;
+    else if constexpr (row.kind == Along) return along<row.guard, row.turn>;
     else return unusedState;
 }
 
 template <int32_t... index>
-constexpr auto stepTable(std::integer_sequence<int32_t, index...>) {
-    return std::array<StateStep, kStateCount>{stepOf<kLowestState + index>()...};
+constexpr std::array<StateStep, kStateCount> stepTable(std::integer_sequence<int32_t, index...>) {
+    return {{stepOf<kLowestState + index>()...}};
 }
+constexpr std::array<StateStep, kStateCount> kSteps = stepTable(std::make_integer_sequence<int32_t, kStateCount>{});
 
-// Both coordinates at once: one comparison decides a still sample.
+// Both coordinates at once: one comparison tells a still sample.
 uint64_t bitsOf(Point p) {
     static_assert(sizeof(Point) == sizeof(uint64_t), "a point is two 32-bit coordinates");
     uint64_t bits;
@@ -187,13 +197,14 @@ uint64_t bitsOf(Point p) {
 }  // namespace
 
 void CircleTracker::onSample(Point position, Input& input, const ConfigModel& model, GestureSink& sink) {
-    static constexpr auto kSteps = stepTable(std::make_integer_sequence<int32_t, kStateCount>{});
     current = position;
+    // Not moved: the chain ends; nothing else changes and no button is read.
     if (bitsOf(position) == bitsOf(previous)) {
         state = 0;
         return;
     }
-    // The state is only ever one of the table's; anything else ends the chain.
+    // Only the tracker writes the state, so it is always one of the table's;
+    // any other value ends the chain as an unused one does.
     const uint32_t index = static_cast<uint32_t>(state) - static_cast<uint32_t>(kLowestState);
     if (index >= kStateCount) return unusedState(*this, position, input, model, sink);
     kSteps[index](*this, position, input, model, sink);
