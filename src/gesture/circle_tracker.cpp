@@ -70,11 +70,20 @@ bool moves(int32_t x, int32_t y, Point previous) {
     else return x > previous.x;
 }
 
+// Out of line with its signature as written: the compiler must neither
+// inline it nor drop an unused parameter, which would cost the jump to it a
+// shuffle of registers.
+#if defined(__GNUC__) && !defined(__clang__)
+#define ORBITON_AS_WRITTEN __attribute__((noipa))
+#else
+#define ORBITON_AS_WRITTEN __attribute__((noinline))
+#endif
+
 // Later tests overwrite earlier ones: async outranks queued, left outranks
 // right. Out of line, so that only samples that read the buttons pay for the
-// registers kept across the calls; it keeps the unused position so that a
-// step can jump to it (noipa: the signature must stay as written).
-[[gnu::noipa]] void sampleButtons(CircleTracker& t, Point, Input& input) {
+// registers kept across the calls; it takes the position it does not use so
+// that a step can jump to it with its arguments where they are.
+ORBITON_AS_WRITTEN void sampleButtons(CircleTracker& t, Point, Input& input) {
     if (keyIsDown(input.getKeyState(VK_RBUTTON_))) t.button = ButtonRight;
     if (keyIsDown(input.getKeyState(VK_LBUTTON_))) t.button = ButtonLeft;
     if (keyIsDown(input.getAsyncKeyState(VK_RBUTTON_))) t.button = ButtonRight;

@@ -122,6 +122,13 @@ const int32_t kTimeouts[] = {-1, 0, 1, 2, 3, 4, 5, 6, 8, 12, 20, 20, 40, 40, 60,
 const int32_t kTurnLevels[] = {-1, 0, 1, 1, 1, 2, 2, 3, 7};
 const int16_t kKeyAnswers[] = {0, 0, 0, 0, 1, 0x7FFF, -1, -128, std::numeric_limits<int16_t>::min()};
 
+// Coordinates stay within the 32-bit range: at its ends, motion stops.
+int32_t clamp(int64_t v) {
+    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(v);
+}
+
 template <typename T, size_t N>
 T pick(std::mt19937_64& rng, const T (&values)[N]) {
     return values[rng() % N];
@@ -177,8 +184,8 @@ struct Rig : GestureSink {
             for (int i = 0; i < count; ++i) {
                 const int32_t span = 1 + static_cast<int32_t>(nested() % 64);
                 const Point from = tracker.current;
-                const Point p{from.x + static_cast<int32_t>(nested() % (2 * span + 1)) - span,
-                              from.y + static_cast<int32_t>(nested() % (2 * span + 1)) - span};
+                const Point p{clamp(int64_t{from.x} + static_cast<int64_t>(nested() % (2 * span + 1)) - span),
+                              clamp(int64_t{from.y} + static_cast<int64_t>(nested() % (2 * span + 1)) - span)};
                 sample(nested() % 4 == 0 ? from : p, randomKeys(nested));
             }
             input.keys = saved;
@@ -208,12 +215,8 @@ struct TraceMaker {
     explicit TraceMaker(uint64_t seed) : rng(seed) {}
 
     int32_t between(int32_t lo, int32_t hi) {
-        return lo + static_cast<int32_t>(rng() % (static_cast<uint64_t>(static_cast<int64_t>(hi) - lo) + 1));
-    }
-    static int32_t clamp(int64_t v) {
-        if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-        if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-        return static_cast<int32_t>(v);
+        const uint64_t range = static_cast<uint64_t>(int64_t{hi} - lo) + 1;
+        return static_cast<int32_t>(int64_t{lo} + static_cast<int64_t>(rng() % range));
     }
     void push(int64_t x, int64_t y) {
         at = {clamp(x), clamp(y)};
@@ -346,6 +349,29 @@ TEST(CircleTrackerDifferential, MatchesTheReferenceOverRandomTraces) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         EXPECT_EQ(compareOverTrace<CircleTracker>(seed, 500000), "");
     }
+}
+
+// The tracker never writes a state that no chain uses, but its fields are
+// open: such a value, or one far outside the table, ends the chain on the
+// next moving sample, exactly as in the reference, and reads nothing.
+TEST(CircleTrackerDifferential, StatesNoChainUsesEndTheChain) {
+    // (Not the very ends of the range: the reference subtracts from the state.)
+    const int32_t states[] = {9, 10, -1, -10, -11, 19, 20, -20, 100, -100, 1 << 30, -(1 << 30)};
+    const Point motions[] = {{-3, -3}, {3, 3}, {3, -3}, {-3, 3}, {0, 5}, {5, 0}};
+    for (int32_t state : states)
+        for (Point motion : motions) {
+            SCOPED_TRACE("state " + std::to_string(state) + ", motion " + show(motion));
+            Rig<CircleTracker> fast(1);
+            Rig<ReferenceCircleTracker> reference(1);
+            fast.tracker.state = reference.tracker.state = state;
+            fast.tracker.previous = reference.tracker.previous = {100, 100};
+            const Keys down{-1, -1, -1, -1};
+            fast.sample({100 + motion.x, 100 + motion.y}, down);
+            reference.sample({100 + motion.x, 100 + motion.y}, down);
+            EXPECT_EQ(differenceOf(Snapshot::of(fast.tracker), Snapshot::of(reference.tracker)), "");
+            EXPECT_EQ(fast.input.calls, reference.input.calls);
+            EXPECT_EQ(fast.tracker.state, 0);
+        }
 }
 
 // Trackers that differ from the reference by one rule each: the traces and
