@@ -116,7 +116,8 @@ void unusedState(CircleTracker& t, Point position, Input&, const ConfigModel&, G
     t.previous = position;
 }
 
-void complete(CircleTracker& t, GestureSink& sink) {
+// One copy for the three steps that can complete: it is rare.
+[[gnu::noinline]] void complete(CircleTracker& t, GestureSink& sink) {
     GestureEvent event;
     event.rotation = t.state < 0 ? CounterClockwise : Clockwise;
     event.button = t.button;
