@@ -1,16 +1,23 @@
-// Cost of one tracker sample and of one whole accepted gesture, with a count
-// of heap allocations made while they run.
+// Cost of one tracker sample (moving or still), of one whole accepted
+// gesture and of one timer tick of the whole program over the fake host,
+// with a count of heap allocations made while they run.
+//
+// --fixed-iterations runs each benchmark a fixed number of times (whole
+// traces), so that an instruction count taken over it (bench/instructions.sh)
+// is the same on every run.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
 #include "actions/action_runner.h"
 #include "gesture/circle_tracker.h"
 #include "gesture/gesture_acceptance.h"
+#include "shell/app.h"
 #include "support/fake_host.h"
 
 namespace {
@@ -45,6 +52,19 @@ struct QuietHost : testing::FakeHost {
         if (capacity > 0) buffer[n] = '\0';
         return n;
     }
+};
+
+// What a tick asks of the desktop besides the tracker's reads, answered
+// without logging: the cursor (set by the benchmark), the panel's state and
+// its device context for the activity dot.
+struct QuietTickHost : QuietHost {
+    bool iconic = false;
+    bool isIconic(Hwnd) override { return iconic; }
+    Hdc getDC(Hwnd) override { return Hdc{0xDC}; }
+    int releaseDC(Hwnd, Hdc) override { return 1; }
+    Colorref getPixel(Hdc, int, int) override { return 0x00C0C0C0; }
+    Colorref setPixel(Hdc, int, int, Colorref colour) override { return colour; }
+    intptr_t defWindowProc(Hwnd, uint32_t, uintptr_t, intptr_t) override { return 0; }
 };
 
 // Circles of several radii and speeds, clockwise and counter-clockwise, with
@@ -89,7 +109,22 @@ void BM_TrackerSample(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(gAllocations.load() - before) / state.iterations());
     state.counters["gestures"] = static_cast<double>(sink.events);
 }
-BENCHMARK(BM_TrackerSample);
+
+// A cursor that does not move: the tick the program spends most of its life on.
+void BM_TrackerStillSample(benchmark::State& state) {
+    QuietHost host;
+    ConfigModel model;
+    CircleTracker tracker;
+    CountingSink sink;
+    tracker.previous = {500, 400};
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        tracker.onSample({500, 400}, host, model, sink);
+        benchmark::ClobberMemory();
+    }
+    state.counters["allocs_per_sample"] =
+        benchmark::Counter(static_cast<double>(gAllocations.load() - before) / state.iterations());
+}
 
 struct AcceptingSink : GestureSink {
     AcceptanceContext* context = nullptr;
@@ -123,9 +158,64 @@ void BM_AcceptedGesture(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(gAllocations.load() - before) / state.iterations());
     if (sink.events != static_cast<long>(state.iterations())) state.SkipWithError("circle not recognised");
 }
-BENCHMARK(BM_AcceptedGesture);
+
+// One timer tick of the whole program as the panel's window procedure gets
+// it, started up over the fake host with installed settings and no presets
+// (every slot runs nothing): the cursor circling on the tracker's trace or
+// still, the panel shown (the activity dot moves) or minimised.
+void BM_AppTick(benchmark::State& state, bool circling, bool minimised) {
+    QuietTickHost host;
+    host.setRegistryText("Software\\ORBITON\\ORBITON", "iniset", "1");
+    App app(host);
+    if (!startUp(app, Hinstance{0x400000}, nullptr, SW_SHOWNORMAL_)) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    host.iconic = minimised;
+    const std::vector<Point> trace = circling ? syntheticTrace() : std::vector<Point>{{500, 400}};
+    size_t i = 0;
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        host.cursor = trace[i];
+        panelProc(&app, app.panel, WM_TIMER_, kTickTimerId, 0);
+        if (++i == trace.size()) i = 0;
+    }
+    state.counters["allocs_per_tick"] =
+        benchmark::Counter(static_cast<double>(gAllocations.load() - before) / state.iterations());
+}
 
 }  // namespace
 }  // namespace orbiton
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    using namespace orbiton;
+    bool fixed = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--fixed-iterations") == 0) fixed = true;
+        else argv[kept++] = argv[i];
+    }
+    argc = kept;
+    // Whole traces: the average over them does not depend on where a run stops.
+    const benchmark::IterationCount traces = static_cast<benchmark::IterationCount>(syntheticTrace().size()) * 20;
+    struct Entry {
+        benchmark::internal::Benchmark* benchmark;
+        benchmark::IterationCount fixedIterations;
+    };
+    const Entry entries[] = {
+        {benchmark::RegisterBenchmark("BM_TrackerSample", BM_TrackerSample), traces},
+        {benchmark::RegisterBenchmark("BM_TrackerStillSample", BM_TrackerStillSample), 100000},
+        {benchmark::RegisterBenchmark("BM_AcceptedGesture", BM_AcceptedGesture), 10000},
+        {benchmark::RegisterBenchmark("BM_AppTick/circling/visible", BM_AppTick, true, false), traces},
+        {benchmark::RegisterBenchmark("BM_AppTick/circling/minimised", BM_AppTick, true, true), traces},
+        {benchmark::RegisterBenchmark("BM_AppTick/still/visible", BM_AppTick, false, false), 100000},
+        {benchmark::RegisterBenchmark("BM_AppTick/still/minimised", BM_AppTick, false, true), 100000},
+    };
+    if (fixed)
+        for (const Entry& e : entries) e.benchmark->Iterations(e.fixedIterations);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -33,13 +33,6 @@ struct CircleTracker {
     // One cursor sample per timer tick. May complete a circle and call the
     // sink (and through it an action) before it returns.
     void onSample(Point position, Input& input, const ConfigModel& model, GestureSink& sink);
-
-private:
-    // The steps of a moving sample: from idle, along a chain, the hand-over.
-    void startChain(int32_t dx, int32_t dy);
-    void advance(int32_t dx, int32_t dy, Input& input, const ConfigModel& model, GestureSink& sink);
-    void complete(GestureSink& sink);
-    void sampleButtons(Input& input);
 };
 
 }  // namespace orbiton
