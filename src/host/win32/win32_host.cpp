@@ -198,13 +198,6 @@ Function loadOnFirstUse(Function& cached, const char* dll, const char* name) {
 
 }  // namespace
 
-Win32Host::Win32Host() {
-    // Not every system has the input method call; look it up once.
-    if (HMODULE user32 = GetModuleHandleA("user32.dll"))
-        sendIme = reinterpret_cast<SendImeProc>(
-            reinterpret_cast<void*>(GetProcAddress(user32, "SendIMEMessageExA")));
-}
-
 // ---- Registry ----------------------------------------------------------------
 
 long Win32Host::regOpenKeyEx(Hkey key, const char* subKey, uint32_t access, Hkey* result) {
@@ -510,11 +503,16 @@ Hglobal Win32Host::globalAlloc(uint32_t flags, size_t bytes) { return handle<Hgl
 void* Win32Host::globalLock(Hglobal block) { return GlobalLock(hglobal(block)); }
 bool Win32Host::globalUnlock(Hglobal block) { return GlobalUnlock(hglobal(block)) != 0; }
 Hglobal Win32Host::globalFree(Hglobal block) { return handle<Hglobal>(GlobalFree(hglobal(block))); }
-bool Win32Host::hasSendImeMessageEx() { return sendIme != nullptr; }
+// Not every system has the input method call; it is looked up when an
+// input method action first asks, not at start.
+bool Win32Host::hasSendImeMessageEx() {
+    return loadOnFirstUse(sendIme, "user32.dll", "SendIMEMessageExA") != nullptr;
+}
 
 intptr_t Win32Host::sendImeMessageEx(Hwnd w, Hglobal request) {
     // The system takes the block's own handle as the request.
-    return sendIme ? sendIme(hwnd(w), static_cast<intptr_t>(request.value)) : 0;
+    const auto send = loadOnFirstUse(sendIme, "user32.dll", "SendIMEMessageExA");
+    return send ? send(hwnd(w), static_cast<intptr_t>(request.value)) : 0;
 }
 
 }  // namespace orbiton

@@ -9,8 +9,6 @@
 namespace orbiton {
 
 struct Win32Host final : Host {
-    Win32Host();
-
     long regOpenKeyEx(Hkey key, const char* subKey, uint32_t access, Hkey* result) override;
     long regCreateKeyEx(Hkey key, const char* subKey, const char* keyClass, uint32_t options,
                         uint32_t access, Hkey* result) override;
