@@ -67,4 +67,15 @@ TextBuilder& TextBuilder::addDecimal(int64_t number) {
     return add(std::string_view(digits + first, sizeof digits - first));
 }
 
+TextBuilder& TextBuilder::addHex(uint64_t number, int minDigits) {
+    char digits[16];
+    size_t first = sizeof digits;
+    do {
+        digits[--first] = "0123456789abcdef"[number % 16];
+        number /= 16;
+    } while (number != 0 && first > 0);
+    for (int n = static_cast<int>(sizeof digits - first); n < minDigits; ++n) add("0");
+    return add(std::string_view(digits + first, sizeof digits - first));
+}
+
 }  // namespace orbiton

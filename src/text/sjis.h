@@ -33,6 +33,8 @@ struct TextBuilder {
     TextBuilder& add(std::string_view text);
     // The number in decimal, with a '-' when negative.
     TextBuilder& addDecimal(int64_t number);
+    // The number in lower-case hexadecimal, zeros in front up to minDigits.
+    TextBuilder& addHex(uint64_t number, int minDigits);
 
     char* out;
     size_t capacity;

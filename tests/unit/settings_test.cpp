@@ -107,6 +107,18 @@ TEST(Text, BuilderWritesDecimalsAsPrintfDoes) {
     }
 }
 
+TEST(Text, BuilderWritesHexAsPrintfDoes) {
+    struct Case { uint64_t number; int minDigits; const char* text; };
+    const Case cases[] = {
+        {0, 0, "0"}, {0, 8, "00000000"}, {0x103, 8, "00000103"}, {0xABCDEF, 2, "abcdef"},
+        {0x12345678, 8, "12345678"}, {0x7FF612345678, 8, "7ff612345678"}, {UINT64_MAX, 8, "ffffffffffffffff"},
+    };
+    for (const Case& c : cases) {
+        char text[24];
+        EXPECT_STREQ(TextBuilder(text, sizeof text).addHex(c.number, c.minDigits).out, c.text) << c.text;
+    }
+}
+
 TEST(Text, BuilderCutsAtTheBufferAndAlwaysTerminates) {
     char text[8];
     std::memset(text, 'x', sizeof text);
