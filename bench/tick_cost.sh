@@ -5,8 +5,8 @@
 # cursor still or circling, both windows shown or both minimised. Each case
 # lasts BENCH_SECONDS (default and least 60); the four cases make a round,
 # and each of BENCH_ROUNDS rounds (default and least 3) starts both
-# programs afresh. For each case and round it measures the CPU time
-# (utime + stime from /proc) of each program's Wine process and its peak
+# programs afresh. For each case and round it measures the CPU time of
+# each program's Wine process (all its threads, from /proc) and its peak
 # resident memory during the case (VmHWM, reset at the case's start through
 # clear_refs), and prints the ratios orbiton/reference; then, per case, the
 # ratios' min, median and max over the rounds. The peak of each round's
@@ -105,12 +105,19 @@ stop_both() {
   done
 }
 
-# cpu PID: utime + stime in clock ticks; hwm PID: VmHWM in kB;
-# reset_hwm PID: the peak starts again from the present resident size.
-cpu() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+# cpu PID: the CPU time of all its threads so far, in nanoseconds (the
+# scheduler's own count: utime and stime come in 10 ms ticks, a few per
+# cent of a case's total); hwm PID: VmHWM in kB; reset_hwm PID: the peak
+# starts again from the present resident size.
+cpu() {
+  local t ns sum=0
+  for t in /proc/"$1"/task/*/schedstat; do
+    read -r ns _ <"$t" 2>/dev/null && sum=$((sum + ns))
+  done
+  echo "$sum"
+}
 hwm() { awk '$1 == "VmHWM:" { print $2 }' "/proc/$1/status"; }
 reset_hwm() { echo 5 >"/proc/$1/clear_refs"; }
-hz=$(getconf CLK_TCK)
 
 # circling: moves the pointer round a circle clear of both windows, 48 steps
 # of 20 ms a turn, until killed.
@@ -164,8 +171,8 @@ for ((round = 1; round <= rounds; round++)); do
       circler=
     fi
     printf '%s_%s %d %d %d %d %d\n' "$cursor" "$panel" "$round" $((o1 - o0)) $((r1 - r0)) "$om" "$rm" >>"$results"
-    awk -v c="cursor $cursor, panel $panel" -v n="$round" -v o=$((o1 - o0)) -v r=$((r1 - r0)) -v hz="$hz" -v om="$om" -v rm="$rm" 'BEGIN {
-        printf "%-30s %5d %10.2f %12.2f %7s %11d %13d %7.3f\n", c, n, o / hz, r / hz, (r > 0 ? sprintf("%.3f", o / r) : "-"), om, rm, (rm > 0 ? om / rm : 0)
+    awk -v c="cursor $cursor, panel $panel" -v n="$round" -v o=$((o1 - o0)) -v r=$((r1 - r0)) -v om="$om" -v rm="$rm" 'BEGIN {
+        printf "%-30s %5d %10.3f %12.3f %7s %11d %13d %7.3f\n", c, n, o / 1e9, r / 1e9, (r > 0 ? sprintf("%.3f", o / r) : "-"), om, rm, (rm > 0 ? om / rm : 0)
       }'
   done
   if ! kill -0 "$orbiton_pid" 2>/dev/null || ! kill -0 "$reference_pid" 2>/dev/null; then
@@ -176,7 +183,7 @@ for ((round = 1; round <= rounds; round++)); do
 done
 
 echo
-printf 'over %d rounds of %d s a case (CPU utime + stime; memory the peak resident set during the case)\n' "$rounds" "$seconds"
+printf 'over %d rounds of %d s a case (CPU of all threads; memory the peak resident set during the case)\n' "$rounds" "$seconds"
 printf '%-30s %-26s %-26s\n' case "CPU ratio min/median/max" "memory ratio min/median/max"
 # summary KEY LABEL: the min/median/max of both ratios over the rounds.
 summary() {
