@@ -4,8 +4,10 @@
 # run side by side in one Wine prefix on a private Xvfb, in four cases: the
 # cursor still or circling, both windows shown or both minimised. Each case
 # lasts BENCH_SECONDS (default and least 60); the four cases make a round,
-# and each of BENCH_ROUNDS rounds (default and least 3) starts both
-# programs afresh. For each case and round it measures the CPU time of
+# and each of BENCH_ROUNDS rounds (default 4, least 3) starts both programs
+# afresh, orbiton.exe first in odd rounds and the reference first in even
+# ones: under Wine the program started first costs several per cent more
+# CPU than the same program started second. For each case and round it measures the CPU time of
 # each program's Wine process (all its threads, from /proc) and its peak
 # resident memory during the case (VmHWM, reset at the case's start through
 # clear_refs), and prints the ratios orbiton/reference; then, per case, the
@@ -23,7 +25,7 @@ root=$(cd "$(dirname "$0")/.." && pwd) || exit 1
 # shellcheck source=scripts/wine-env.sh
 source "$root/scripts/wine-env.sh"
 
-seconds=${BENCH_SECONDS:-60} rounds=${BENCH_ROUNDS:-3} stopmode=${BENCH_STOPMODE:-1}
+seconds=${BENCH_SECONDS:-60} rounds=${BENCH_ROUNDS:-4} stopmode=${BENCH_STOPMODE:-1}
 if ! [[ $seconds =~ ^[0-9]+$ ]] || ((seconds < 60)); then
   echo "tick_cost: BENCH_SECONDS must be a whole number of at least 60" >&2
   exit 2
@@ -81,11 +83,22 @@ pid_of() {
   return 1
 }
 
-# start_both: both programs, fresh; sets orbiton_pid and reference_pid.
-start_both() {
+# start_both FIRST: both programs, fresh, FIRST (orbiton or reference)
+# started and its window up before the other; sets orbiton_pid and
+# reference_pid.
+start_orbiton() {
   wine 'C:\bench\orbiton.exe' >>"$work/orbiton.out" 2>&1 &
+  probe find-class ORBITON32 >/dev/null
+}
+start_reference() {
   wine 'C:\bench\tick_reference.exe' "$stopmode" >>"$work/reference.out" 2>&1 &
-  if ! probe find-class ORBITON32 >/dev/null || ! probe find-class OrbitonTickReference >/dev/null; then
+  probe find-class OrbitonTickReference >/dev/null
+}
+start_both() {
+  local ok
+  if [[ $1 == orbiton ]]; then start_orbiton && start_reference; else start_reference && start_orbiton; fi
+  ok=$?
+  if ((ok != 0)); then
     say "the two windows did not appear"
     return 1
   fi
@@ -144,7 +157,9 @@ results=$work/results
 cases=("still visible" "still minimised" "circling visible" "circling minimised")
 printf '%-30s %5s %10s %12s %7s %11s %13s %7s\n' case round "orbiton s" "reference s" ratio "orbiton kB" "reference kB" ratio
 for ((round = 1; round <= rounds; round++)); do
-  start_both || exit 1
+  if ((round % 2)); then first=orbiton; else first=reference; fi
+  say "round $round: $first started first"
+  start_both "$first" || exit 1
   sleep 2 # settle
   # The start-up's peak, before the first case resets it.
   printf 'start-up %d 0 0 %s %s\n' "$round" "$(hwm "$orbiton_pid")" "$(hwm "$reference_pid")" >>"$results"
