@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # What orbiton.exe costs against tick_reference.exe, a program that makes
 # only the platform calls a tick requires (bench/tick_reference.cpp). Both
-# run side by side in one Wine prefix on a private Xvfb, in four cases:
-# the cursor still or circling, both windows shown or both minimised. Each
-# case lasts BENCH_SECONDS (default and least 60). For each case it prints
-# the CPU time (utime + stime from /proc) of each program's Wine process and
-# the ratio orbiton/reference, and their peak memory (VmHWM) with its ratio.
+# run side by side in one Wine prefix on a private Xvfb, in four cases: the
+# cursor still or circling, both windows shown or both minimised. Each case
+# lasts BENCH_SECONDS (default and least 60); the four cases make a round,
+# and each of BENCH_ROUNDS rounds (default 4, least 3) starts both programs
+# afresh, orbiton.exe first in odd rounds and the reference first in even
+# ones: under Wine the program started first costs several per cent more
+# CPU than the same program started second. For each case and round it measures the CPU time of
+# each program's Wine process (all its threads, from /proc) and its peak
+# resident memory during the case (VmHWM, reset at the case's start through
+# clear_refs), and prints the ratios orbiton/reference; then, per case, the
+# ratios' min, median and max over the rounds. The peak of each round's
+# start-up (before the first case) is compared too.
 #
 #   bash bench/tick_cost.sh             build/win32 executables (built first)
-#   BENCH_SECONDS=120 bash bench/tick_cost.sh
+#   BENCH_SECONDS=120 BENCH_ROUNDS=5 bash bench/tick_cost.sh
+#   BENCH_ORBITON=/other/orbiton.exe bash bench/tick_cost.sh   another build
+#   BENCH_STOPMODE=2 bash bench/tick_cost.sh   both following CapsLock
 #
 # Not part of the test command: it measures, it does not judge.
 set -uo pipefail
@@ -16,9 +25,17 @@ root=$(cd "$(dirname "$0")/.." && pwd) || exit 1
 # shellcheck source=scripts/wine-env.sh
 source "$root/scripts/wine-env.sh"
 
-seconds=${BENCH_SECONDS:-60}
+seconds=${BENCH_SECONDS:-60} rounds=${BENCH_ROUNDS:-4} stopmode=${BENCH_STOPMODE:-1}
 if ! [[ $seconds =~ ^[0-9]+$ ]] || ((seconds < 60)); then
   echo "tick_cost: BENCH_SECONDS must be a whole number of at least 60" >&2
+  exit 2
+fi
+if ! [[ $rounds =~ ^[0-9]+$ ]] || ((rounds < 3)); then
+  echo "tick_cost: BENCH_ROUNDS must be a whole number of at least 3" >&2
+  exit 2
+fi
+if ! [[ $stopmode =~ ^[1-3]$ ]]; then
+  echo "tick_cost: BENCH_STOPMODE must be 1, 2 or 3" >&2
   exit 2
 fi
 say() { printf '[tick_cost] %s\n' "$*" >&2; }
@@ -46,18 +63,13 @@ orbiton_start_xvfb || exit 1
 say "preparing a Wine prefix"
 orbiton_make_prefix "$work/prefix" || exit 1
 mkdir -p "$work/prefix/drive_c/bench"
-cp "$build/orbiton.exe" "$build/bench/tick_reference.exe" "$build/e2e/probe.exe" "$work/prefix/drive_c/bench/" || exit 1
+cp "${BENCH_ORBITON:-$build/orbiton.exe}" "$work/prefix/drive_c/bench/orbiton.exe" || exit 1
+cp "$build/bench/tick_reference.exe" "$build/e2e/probe.exe" "$work/prefix/drive_c/bench/" || exit 1
 # Installed settings without first-run presets: every slot runs nothing,
 # so circling costs recognition but starts no program.
 wine reg add 'HKCU\Software\ORBITON\ORBITON' /v iniset /d 1 /f >/dev/null 2>&1
-
-wine 'C:\bench\orbiton.exe' >"$work/orbiton.out" 2>&1 &
-wine 'C:\bench\tick_reference.exe' >"$work/reference.out" 2>&1 &
+wine reg add 'HKCU\Software\ORBITON\ORBITON' /v stopmode /d "$stopmode" /f >/dev/null 2>&1
 probe() { wine 'C:\bench\probe.exe' "$@" 2>/dev/null; }
-if ! probe find-class ORBITON32 >/dev/null || ! probe find-class OrbitonTickReference >/dev/null; then
-  say "the two windows did not appear"
-  exit 1
-fi
 
 # pid_of EXE: the Wine process of this prefix running EXE.
 pid_of() {
@@ -70,15 +82,55 @@ pid_of() {
   done
   return 1
 }
-if ! orbiton_pid=$(pid_of orbiton.exe) || ! reference_pid=$(pid_of tick_reference.exe); then
-  say "cannot find the programs' processes"
-  exit 1
-fi
 
-# cpu PID: utime + stime in clock ticks; hwm PID: VmHWM in kB.
-cpu() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+# start_both FIRST: both programs, fresh, FIRST (orbiton or reference)
+# started and its window up before the other; sets orbiton_pid and
+# reference_pid.
+start_orbiton() {
+  wine 'C:\bench\orbiton.exe' >>"$work/orbiton.out" 2>&1 &
+  probe find-class ORBITON32 >/dev/null
+}
+start_reference() {
+  wine 'C:\bench\tick_reference.exe' "$stopmode" >>"$work/reference.out" 2>&1 &
+  probe find-class OrbitonTickReference >/dev/null
+}
+start_both() {
+  local ok
+  if [[ $1 == orbiton ]]; then start_orbiton && start_reference; else start_reference && start_orbiton; fi
+  ok=$?
+  if ((ok != 0)); then
+    say "the two windows did not appear"
+    return 1
+  fi
+  if ! orbiton_pid=$(pid_of orbiton.exe) || ! reference_pid=$(pid_of tick_reference.exe); then
+    say "cannot find the programs' processes"
+    return 1
+  fi
+}
+
+# stop_both: closes both windows and waits for the processes.
+stop_both() {
+  local window tries=100
+  for window in ORBITON32 OrbitonTickReference; do probe post "$window" - WM_CLOSE 0 0 >/dev/null; done
+  while kill -0 "$orbiton_pid" 2>/dev/null || kill -0 "$reference_pid" 2>/dev/null; do
+    ((tries-- > 0)) || { say "the programs did not end"; return 1; }
+    sleep 0.1
+  done
+}
+
+# cpu PID: the CPU time of all its threads so far, in nanoseconds (the
+# scheduler's own count: utime and stime come in 10 ms ticks, a few per
+# cent of a case's total); hwm PID: VmHWM in kB; reset_hwm PID: the peak
+# starts again from the present resident size.
+cpu() {
+  local t ns sum=0
+  for t in /proc/"$1"/task/*/schedstat; do
+    read -r ns _ <"$t" 2>/dev/null && sum=$((sum + ns))
+  done
+  echo "$sum"
+}
 hwm() { awk '$1 == "VmHWM:" { print $2 }' "/proc/$1/status"; }
-hz=$(getconf CLK_TCK)
+reset_hwm() { echo 5 >"/proc/$1/clear_refs"; }
 
 # circling: moves the pointer round a circle clear of both windows, 48 steps
 # of 20 ms a turn, until killed.
@@ -99,9 +151,20 @@ show_both() {
   done
 }
 
-printf '%-34s %12s %12s %7s %12s %12s %7s\n' case "orbiton s" "reference s" ratio "orbiton kB" "reference kB" ratio
-for cursor in still circling; do
-  for panel in visible minimised; do
+# Lines of $results: case round orbiton-ticks reference-ticks orbiton-kB reference-kB
+results=$work/results
+: >"$results"
+cases=("still visible" "still minimised" "circling visible" "circling minimised")
+printf '%-30s %5s %10s %12s %7s %11s %13s %7s\n' case round "orbiton s" "reference s" ratio "orbiton kB" "reference kB" ratio
+for ((round = 1; round <= rounds; round++)); do
+  if ((round % 2)); then first=orbiton; else first=reference; fi
+  say "round $round: $first started first"
+  start_both "$first" || exit 1
+  sleep 2 # settle
+  # The start-up's peak, before the first case resets it.
+  printf 'start-up %d 0 0 %s %s\n' "$round" "$(hwm "$orbiton_pid")" "$(hwm "$reference_pid")" >>"$results"
+  for c in "${cases[@]}"; do
+    read -r cursor panel <<<"$c"
     if [[ $panel == visible ]]; then show_both 0xF120 0; else show_both 0xF020 1; fi # SC_RESTORE, SC_MINIMIZE
     xdotool mousemove 600 300
     if [[ $cursor == circling ]]; then
@@ -109,22 +172,52 @@ for cursor in still circling; do
       circler=$!
     fi
     sleep 2 # settle
+    if ! reset_hwm "$orbiton_pid" || ! reset_hwm "$reference_pid"; then
+      say "cannot reset the peak memory"
+      exit 1
+    fi
     o0=$(cpu "$orbiton_pid") r0=$(cpu "$reference_pid")
     sleep "$seconds"
     o1=$(cpu "$orbiton_pid") r1=$(cpu "$reference_pid")
+    om=$(hwm "$orbiton_pid") rm=$(hwm "$reference_pid")
     if [[ -n $circler ]]; then
       kill "$circler" 2>/dev/null
       wait "$circler" 2>/dev/null
       circler=
     fi
-    om=$(hwm "$orbiton_pid") rm=$(hwm "$reference_pid")
-    awk -v c="cursor $cursor, panel $panel" -v o=$((o1 - o0)) -v r=$((r1 - r0)) -v hz="$hz" -v om="$om" -v rm="$rm" 'BEGIN {
-        printf "%-34s %12.2f %12.2f %7s %12d %12d %7.2f\n", c, o / hz, r / hz, (r > 0 ? sprintf("%.2f", o / r) : "-"), om, rm, (rm > 0 ? om / rm : 0)
+    printf '%s_%s %d %d %d %d %d\n' "$cursor" "$panel" "$round" $((o1 - o0)) $((r1 - r0)) "$om" "$rm" >>"$results"
+    awk -v c="cursor $cursor, panel $panel" -v n="$round" -v o=$((o1 - o0)) -v r=$((r1 - r0)) -v om="$om" -v rm="$rm" 'BEGIN {
+        printf "%-30s %5d %10.3f %12.3f %7s %11d %13d %7.3f\n", c, n, o / 1e9, r / 1e9, (r > 0 ? sprintf("%.3f", o / r) : "-"), om, rm, (rm > 0 ? om / rm : 0)
       }'
   done
+  if ! kill -0 "$orbiton_pid" 2>/dev/null || ! kill -0 "$reference_pid" 2>/dev/null; then
+    say "a program ended during round $round"
+    exit 1
+  fi
+  stop_both || exit 1
 done
-printf 'each case %d s; CPU in seconds of utime + stime; memory the peak resident set (VmHWM) so far\n' "$seconds"
-if ! kill -0 "$orbiton_pid" 2>/dev/null || ! kill -0 "$reference_pid" 2>/dev/null; then
-  say "a program ended during the run"
-  exit 1
-fi
+
+echo
+printf 'over %d rounds of %d s a case (CPU of all threads; memory the peak resident set during the case)\n' "$rounds" "$seconds"
+printf '%-30s %-26s %-26s\n' case "CPU ratio min/median/max" "memory ratio min/median/max"
+# summary KEY LABEL: the min/median/max of both ratios over the rounds.
+summary() {
+  awk -v key="$1" -v label="$2" '
+    function stats(v, n,    i, j, t, m) {
+      for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+      m = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+      return sprintf("%.3f/%.3f/%.3f", v[1], m, v[n])
+    }
+    $1 == key {
+      n++
+      cpu[n] = $4 > 0 ? $3 / $4 : 0
+      mem[n] = $6 > 0 ? $5 / $6 : 0
+      hascpu = hascpu || $4 > 0
+    }
+    END { printf "%-30s %-26s %-26s\n", label, (hascpu ? stats(cpu, n) : "-"), stats(mem, n) }' "$results"
+}
+for c in "${cases[@]}"; do
+  read -r cursor panel <<<"$c"
+  summary "${cursor}_$panel" "cursor $cursor, panel $panel"
+done
+summary start-up "start-up (peak before the cases)"

@@ -1,15 +1,32 @@
 // tick_reference: the least a panel like ORBITON's must ask of the system on
 // each tick, and nothing else, to measure orbiton.exe against (see
-// tick_cost.sh).
+// tick_cost.sh and startup_cost.sh).
 //
-// Every 50 ms: the cursor position; the four button-state reads of a tick
-// on which the tracker samples the buttons (GetKeyState, GetAsyncKeyState,
-// right and left); IsIconic; and while not minimised the activity dot on
-// the window's own device context: five pixels restored, five read, five
-// drawn. No gesture logic, no picture: the window paints nothing but its
-// class background.
+//   tick_reference.exe [STOPMODE]     STOPMODE as the program's "stopmode" (1)
+//
+// Every 50 ms, in the program's order:
+// - in stop modes 2 and 3, the CapsLock state (GetKeyState, read a second
+//   time when it changed); a change pauses or resumes as there;
+// - while not paused, IsIconic, and while not minimised the activity dot on
+//   the window's own device context: five pixels restored, five read, five
+//   drawn;
+// - the cursor position, and the four button-state reads (GetKeyState and
+//   GetAsyncKeyState, right and left) on the ticks on which the tracker
+//   samples the buttons: moving ticks inside a chain whose guard holds.
+//   Which ticks those are is the tracker's decision, so the program's own
+//   CircleTracker makes it here, over the default settings (those of
+//   orbiton.exe without stored gestures), reading the keys through the
+//   system; a completed circle runs nothing;
+// - a tick that ends early or whose cursor did not move goes on to
+//   DefWindowProcA.
+// No picture, no registry, no sound: the window paints nothing but its class
+// background.
 #include <windows.h>
 
+#include <cstdlib>
+
+#include "gesture/circle_tracker.h"
+#include "settings/config_model.h"
 #include "shell/panel_face.h"
 
 namespace {
@@ -19,31 +36,71 @@ constexpr UINT kTickMs = 50;
 constexpr COLORREF kDotColour = 0x0000FFFF;
 constexpr POINT kCross[5] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
-int gDotIndex = 0;
-COLORREF gSaved[5] = {0x00C0C0C0, 0x00C0C0C0, 0x00C0C0C0, 0x00C0C0C0, 0x00C0C0C0};
-// What the reads give, kept so that they are not optimised away.
-volatile LONG gSink = 0;
+// The button reads go straight to the system; the tracker never moves the cursor.
+struct SystemKeys final : orbiton::Input {
+    int16_t getKeyState(int virtualKey) override { return GetKeyState(virtualKey); }
+    int16_t getAsyncKeyState(int virtualKey) override { return GetAsyncKeyState(virtualKey); }
+    bool getCursorPos(orbiton::Point&) override { return false; }
+    bool setCursorPos(int32_t, int32_t) override { return false; }
+};
 
-void onTick(HWND w) {
-    POINT cursor;
-    GetCursorPos(&cursor);
-    const SHORT buttons = GetKeyState(VK_RBUTTON) | GetKeyState(VK_LBUTTON) | GetAsyncKeyState(VK_RBUTTON) |
-                          GetAsyncKeyState(VK_LBUTTON);
-    gSink = gSink + cursor.x + cursor.y + buttons;
+struct NoAction final : orbiton::GestureSink {
+    void onGesture(const orbiton::GestureEvent&) override {}
+};
+
+struct Reference {
+    int stopMode = 1;
+    bool paused = false;
+    SHORT lastCaps = 0;
+    int dotIndex = 0;
+    COLORREF saved[5] = {0x00C0C0C0, 0x00C0C0C0, 0x00C0C0C0, 0x00C0C0C0, 0x00C0C0C0};
+    orbiton::ConfigModel model;
+    orbiton::CircleTracker tracker;
+    SystemKeys keys;
+    NoAction noAction;
+};
+
+Reference* gReference = nullptr;
+
+// False when the tick ends here (CapsLock held down).
+bool checkCapsLock(Reference& r) {
+    SHORT s = GetKeyState(VK_CAPITAL);
+    if (s == r.lastCaps) return true;
+    s = GetKeyState(VK_CAPITAL);
+    if (s < 0) return false;
+    r.lastCaps = s;
+    r.paused = r.stopMode == 2 ? s != 1 : s != 0;
+    return true;
+}
+
+void stepDot(Reference& r, HWND w) {
     if (IsIconic(w)) return;
     HDC dc = GetDC(w);
-    orbiton::Point at = orbiton::kDotPath[gDotIndex];
-    for (int i = 0; i < 5; ++i) SetPixel(dc, at.x + kCross[i].x, at.y + kCross[i].y, gSaved[i]);
-    gDotIndex = (gDotIndex + 1) % 16;
-    at = orbiton::kDotPath[gDotIndex];
-    for (int i = 0; i < 5; ++i) gSaved[i] = GetPixel(dc, at.x + kCross[i].x, at.y + kCross[i].y);
+    orbiton::Point at = orbiton::kDotPath[r.dotIndex];
+    for (int i = 0; i < 5; ++i) SetPixel(dc, at.x + kCross[i].x, at.y + kCross[i].y, r.saved[i]);
+    r.dotIndex = (r.dotIndex + 1) % 16;
+    at = orbiton::kDotPath[r.dotIndex];
+    for (int i = 0; i < 5; ++i) r.saved[i] = GetPixel(dc, at.x + kCross[i].x, at.y + kCross[i].y);
     for (int i = 0; i < 5; ++i) SetPixel(dc, at.x + kCross[i].x, at.y + kCross[i].y, kDotColour);
     ReleaseDC(w, dc);
 }
 
+LRESULT onTick(Reference& r, HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (r.stopMode > 1 && !checkCapsLock(r)) return DefWindowProcA(w, msg, wParam, lParam);
+    if (r.paused) return DefWindowProcA(w, msg, wParam, lParam);
+    stepDot(r, w);
+    POINT p;
+    orbiton::Point cursor = r.tracker.previous;
+    if (GetCursorPos(&p)) cursor = {p.x, p.y};
+    const bool moved = cursor != r.tracker.previous;
+    r.tracker.onSample(cursor, r.keys, r.model, r.noAction);
+    if (!moved) return DefWindowProcA(w, msg, wParam, lParam);
+    return 0;
+}
+
 LRESULT CALLBACK windowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_TIMER: onTick(w); return 0;
+    case WM_TIMER: return onTick(*gReference, w, msg, wParam, lParam);
     case WM_DESTROY:
         KillTimer(w, kTimerId);
         PostQuitMessage(0);
@@ -54,7 +111,12 @@ LRESULT CALLBACK windowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
+    Reference reference;
+    reference.stopMode = std::atoi(commandLine);
+    if (reference.stopMode < 1) reference.stopMode = 1;
+    gReference = &reference;
+
     WNDCLASSA wc = {};
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = windowProc;

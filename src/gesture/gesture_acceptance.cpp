@@ -1,7 +1,8 @@
 #include "gesture/gesture_acceptance.h"
 
-#include <cstdio>
 #include <cstdlib>
+
+#include "text/sjis.h"
 
 namespace orbiton {
 
@@ -63,14 +64,14 @@ void openFeedbackSound(Media& media, const char* waveFile, Hwnd panel) {
     // quotes is sent as it is, since quoting it again breaks the open.
     const char* quote = waveFile[0] == '"' ? "" : "\"";
     char command[kMaxTextBytes + 32];
-    std::snprintf(command, sizeof command, "open %s%s%s alias %s", quote, waveFile, quote, kSoundAlias);
+    TextBuilder(command, sizeof command).add("open ").add(quote).add(waveFile).add(quote).add(" alias ").add(kSoundAlias);
     sendSoundCommand(media, command, panel);
 }
 
 void playFeedbackSound(Media& media, const char* waveFile, Hwnd panel) {
     if (waveFile[0] == '\0') return;
     char command[32];
-    std::snprintf(command, sizeof command, "play %s from 0", kSoundAlias);
+    TextBuilder(command, sizeof command).add("play ").add(kSoundAlias).add(" from 0");
     sendSoundCommand(media, command, panel);
 }
 

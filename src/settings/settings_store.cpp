@@ -47,7 +47,10 @@ const GeneralValue kGeneralValues[kGeneralValueCount] = {
 SlotTextParts splitSlotText(std::string_view slotText) {
     const size_t comma = slotText.find(',');
     if (comma == std::string_view::npos) return {slotText, {}};
-    return {slotText.substr(0, comma), slotText.substr(comma + 1)};
+    // Cut by hand: the comma is known to be inside, and substr's range check
+    // would bring its exception (and its machinery) into the program.
+    return {std::string_view(slotText.data(), comma),
+            std::string_view(slotText.data() + comma + 1, slotText.size() - comma - 1)};
 }
 
 SettingsStore::~SettingsStore() {

@@ -1,10 +1,10 @@
 // The general settings: confirmation before an action, the gesture timeout,
 // the minimum circle radius and the stop condition.
-#include <cstdio>
 #include <iterator>
 
 #include "setup/dialog_items.h"
 #include "setup/setup_dialogs.h"
+#include "text/sjis.h"
 
 namespace orbiton {
 
@@ -22,7 +22,7 @@ constexpr int kFieldCapacity = 10;
 
 void showNumber(Dialogs& dialogs, Hwnd dialog, int id, int64_t number) {
     char text[24];
-    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(number));
+    TextBuilder(text, sizeof text).addDecimal(number);
     dialogs.setDlgItemText(dialog, id, text);
 }
 

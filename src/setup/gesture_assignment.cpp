@@ -1,11 +1,11 @@
 // The actions of one gesture: one group for the whole screen or four, one
 // per quadrant, each a list of the offered actions, a parameter field with a
 // caption saying what it holds, and a browse button for a file.
-#include <cstdio>
 #include <cstring>
 
 #include "setup/dialog_items.h"
 #include "setup/setup_dialogs.h"
+#include "text/sjis.h"
 
 namespace orbiton {
 
@@ -135,7 +135,7 @@ intptr_t onOpen(AssignmentDialog& d, Hwnd dialog) {
 void slotTextOf(AssignmentDialog& d, Hwnd dialog, int zone, char (&text)[16 + kFieldCapacity]) {
     const int selected = selectionOf(d, dialog, zone);
     const ActionCode code = d.positionCodes[selected < 0 ? 0 : selected];
-    const int length = std::snprintf(text, sizeof text, "%d", static_cast<int>(code));
+    const size_t length = TextBuilder(text, sizeof text).addDecimal(static_cast<int>(code)).length;
     if (paramKindOf(code) == ParamKind::None) return;
     text[length] = kParamSeparator;
     readFieldText(d.setup.host, dialog, groupControl(zone, kField), text + length + 1, kFieldCapacity);

@@ -130,13 +130,15 @@ probe_window() {
 # start_orbiton [ARGS...]: starts $ORBITON_EXE and waits for its panel.
 # Sets ORBITON_PID; returns 1 when the panel does not appear. The program's
 # output (and that of whatever it starts) goes to $E2E_WORK/orbiton.out.
+# ORBITON_WINEDEBUG, when set, is the program's WINEDEBUG (Wine's traces of
+# it then go to that file too); the probe keeps the quiet one.
 # shellcheck disable=SC2120 # the arguments are optional
 start_orbiton() {
   if [[ ! -f $ORBITON_EXE ]]; then
     e2e_log "no program at $ORBITON_EXE"
     return 1
   fi
-  wine "$ORBITON_EXE" "$@" >>"$E2E_WORK/orbiton.out" 2>&1 &
+  WINEDEBUG=${ORBITON_WINEDEBUG:-$WINEDEBUG} wine "$ORBITON_EXE" "$@" >>"$E2E_WORK/orbiton.out" 2>&1 &
   ORBITON_PID=$!
   # shellcheck disable=SC2034 # read by the scenarios
   ORBITON_PANEL=$(probe find-class ORBITON32) || {

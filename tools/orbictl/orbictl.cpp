@@ -1,11 +1,12 @@
 #include "orbictl/orbictl.h"
 
-#include <cstdarg>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <initializer_list>
+#include <string_view>
 
 #include "shell/control_protocol.h"
+#include "text/sjis.h"
 
 #ifndef ORBICTL_VERSION
 #error "the build gives the release as ORBICTL_VERSION"
@@ -66,52 +67,82 @@ constexpr CommandName kCommands[] = {
 
 bool isHelp(const char* arg) { return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0; }
 
-// printf into one line of the console.
+// One line of the console, made of its pieces. Built by hand, not by a
+// printf: the client is a small program, and the formatter would be most of it.
 struct Line {
     char text[256] = {};
-    Line(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(text, sizeof text, format, args);
-        va_end(args);
+    Line(std::initializer_list<std::string_view> pieces) {
+        TextBuilder line(text, sizeof text);
+        for (std::string_view piece : pieces) line.add(piece);
     }
+};
+
+struct DecimalText {
+    char text[24] = {};
+    explicit DecimalText(int64_t number) { TextBuilder(text, sizeof text).addDecimal(number); }
 };
 
 void printUsage(Console& console, bool toError) {
     auto print = [&](const char* line) { toError ? console.err(line) : console.out(line); };
     for (const char* line : kUsageHead) print(line);
-    print(Line("A panel that does not answer within %u ms is named on standard error.", kAnswerTimeoutMs).text);
+    print(Line({"A panel that does not answer within ", DecimalText(kAnswerTimeoutMs).text,
+                " ms is named on standard error."})
+              .text);
     for (const char* line : kUsageTail) print(line);
 }
 
 int usageError(Console& console, const Line& message) {
-    console.err(Line("orbictl: %s", message.text).text);
+    console.err(Line({"orbictl: ", message.text}).text);
     printUsage(console, true);
     return kExitUsage;
 }
 
+// The panels found, in order; grown as needed. Without memory for more, the
+// panels already found are the ones addressed.
+struct PanelList {
+    PanelList() = default;
+    PanelList(const PanelList&) = delete;
+    PanelList& operator=(const PanelList&) = delete;
+    ~PanelList() { std::free(items); }
+
+    void push(Hwnd w) {
+        if (count == capacity) {
+            const size_t grown = capacity ? capacity * 2 : 8;
+            auto* more = static_cast<Hwnd*>(std::realloc(items, grown * sizeof(Hwnd)));
+            if (more == nullptr) return;
+            items = more;
+            capacity = grown;
+        }
+        items[count++] = w;
+    }
+    const Hwnd* begin() const { return items; }
+    const Hwnd* end() const { return items + count; }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+
+    Hwnd* items = nullptr;
+    size_t count = 0;
+    size_t capacity = 0;
+};
+
 // Every panel, topmost first: FindWindowEx goes on from the one found last.
-std::vector<Hwnd> findPanels(Windowing& windows) {
-    std::vector<Hwnd> panels;
+void findPanels(Windowing& windows, PanelList& panels) {
     for (Hwnd w = windows.findWindowEx(nullptr, nullptr, kPanelClass, kPanelTitle); w;
          w = windows.findWindowEx(nullptr, w, kPanelClass, kPanelTitle))
-        panels.push_back(w);
-    return panels;
+        panels.push(w);
 }
 
 // A handle as the probe and the tools of the platform print one.
 struct HandleText {
     char text[24] = {};
-    explicit HandleText(Hwnd w) {
-        std::snprintf(text, sizeof text, "0x%08llx", static_cast<unsigned long long>(w.value));
-    }
+    explicit HandleText(Hwnd w) { TextBuilder(text, sizeof text).add("0x").addHex(w.value, 8); }
 };
 
 // One command's conversation with the panels found, and what it reports.
 struct Session {
     Windowing& windows;
     Console& console;
-    std::vector<Hwnd> panels;
+    PanelList panels;
     bool failed = false;
 
     // The panel's answer, or false when it did not give one in time; a
@@ -120,20 +151,20 @@ struct Session {
         answer = 0;
         if (windows.sendMessageTimeout(panel, msg, wParam, lParam, SMTO_ABORTIFHUNG_, kAnswerTimeoutMs, answer))
             return true;
-        console.err(Line("orbictl: panel %s did not answer", HandleText(panel).text).text);
+        console.err(Line({"orbictl: panel ", HandleText(panel).text, " did not answer"}).text);
         failed = true;
         return false;
     }
 
     void refused(Hwnd panel) {
-        console.err(Line("orbictl: panel %s refused (answered 0)", HandleText(panel).text).text);
+        console.err(Line({"orbictl: panel ", HandleText(panel).text, " refused (answered 0)"}).text);
         failed = true;
     }
 
     // One panel's line on standard output: named by its handle when there are several.
     void report(Hwnd panel, const char* what) {
         if (panels.size() == 1) console.out(what);
-        else console.out(Line("%s: %s", HandleText(panel).text, what).text);
+        else console.out(Line({HandleText(panel).text, ": ", what}).text);
     }
 
     // The panel's version, or false (reported) when it gives none.
@@ -167,7 +198,7 @@ struct Session {
             VersionText v;
             bool isRunning = false;
             if (!version(panel, v) || !running(panel, isRunning)) continue;
-            report(panel, Line("%s, version %s", isRunning ? "running" : "paused", v.text).text);
+            report(panel, Line({isRunning ? "running" : "paused", ", version ", v.text}).text);
         }
     }
 
@@ -178,12 +209,12 @@ struct Session {
     // Pauses all when any runs, else resumes all, so that the copies end in
     // one state. Panels that do not say their state are left alone.
     void toggle() {
-        std::vector<Hwnd> answering;
+        PanelList answering;
         bool anyRunning = false;
         for (Hwnd panel : panels) {
             bool isRunning = false;
             if (!running(panel, isRunning)) continue;
-            answering.push_back(panel);
+            answering.push(panel);
             anyRunning = anyRunning || isRunning;
         }
         for (Hwnd panel : answering) setPaused(panel, anyRunning);
@@ -192,7 +223,7 @@ struct Session {
     void versions() {
         for (Hwnd panel : panels) {
             VersionText v;
-            if (version(panel, v)) report(panel, Line("panel %s", v.text).text);
+            if (version(panel, v)) report(panel, Line({"panel ", v.text}).text);
         }
     }
 };
@@ -201,29 +232,30 @@ struct Session {
 
 VersionText versionText(uint32_t answer) {
     VersionText v;
-    std::snprintf(v.text, sizeof v.text, "%u.%02u", static_cast<unsigned>(control::versionMajor(answer)),
-                  static_cast<unsigned>(control::versionMinor(answer)));
+    const uint32_t minor = control::versionMinor(answer);
+    TextBuilder(v.text, sizeof v.text).addDecimal(control::versionMajor(answer)).add(minor < 10 ? ".0" : ".").addDecimal(minor);
     return v;
 }
 
 const char* ownVersion() { return ORBICTL_VERSION; }
 
 int run(int argc, const char* const* argv, Windowing& windows, Console& console) {
-    if (argc < 2) return usageError(console, Line("no command given"));
+    if (argc < 2) return usageError(console, Line({"no command given"}));
     const char* name = argv[1];
     if (isHelp(name)) {
-        if (argc > 2) return usageError(console, Line("unexpected argument '%s'", argv[2]));
+        if (argc > 2) return usageError(console, Line({"unexpected argument '", argv[2], "'"}));
         printUsage(console, false);
         return kExitDone;
     }
     const CommandName* found = nullptr;
     for (const CommandName& c : kCommands)
         if (std::strcmp(c.name, name) == 0) found = &c;
-    if (found == nullptr) return usageError(console, Line("unknown command '%s'", name));
-    if (argc > 2) return usageError(console, Line("unexpected argument '%s'", argv[2]));
+    if (found == nullptr) return usageError(console, Line({"unknown command '", name, "'"}));
+    if (argc > 2) return usageError(console, Line({"unexpected argument '", argv[2], "'"}));
 
-    if (found->command == Command::Version) console.out(Line("orbictl %s", ownVersion()).text);
-    Session session{windows, console, findPanels(windows)};
+    if (found->command == Command::Version) console.out(Line({"orbictl ", ownVersion()}).text);
+    Session session{windows, console, {}, false};
+    findPanels(windows, session.panels);
     if (session.panels.empty()) {
         console.err("orbictl: no ORBITON panel is running");
         return kExitNoPanel;

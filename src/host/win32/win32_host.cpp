@@ -5,8 +5,8 @@
 #include <mmsystem.h>
 #include <commdlg.h>
 
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 // mmsystem.h maps this name to its ANSI form; the seam member has the plain name.
 #undef mciSendString
@@ -105,15 +105,21 @@ WindowBinding* bindingOf(HWND w) { return reinterpret_cast<WindowBinding*>(GetWi
 LRESULT CALLBACK windowTrampoline(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        if (const auto* given = static_cast<const WindowBinding*>(create->lpCreateParams))
-            SetWindowLongPtrA(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new (std::nothrow) WindowBinding(*given)));
+        // malloc, not new: operator new's failure is an exception, and its
+        // machinery would come along. A failed copy leaves the window unbound.
+        if (const auto* given = static_cast<const WindowBinding*>(create->lpCreateParams)) {
+            if (auto* copy = static_cast<WindowBinding*>(std::malloc(sizeof(WindowBinding)))) {
+                *copy = *given;
+                SetWindowLongPtrA(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(copy));
+            }
+        }
     }
     WindowBinding* binding = bindingOf(w);
     if (binding == nullptr || binding->procedure == nullptr) return DefWindowProcA(w, msg, wParam, lParam);
     const LRESULT result = binding->procedure(binding->context, window(w), msg, wParam, lParam);
     if (msg == WM_NCDESTROY) {
         SetWindowLongPtrA(w, GWLP_USERDATA, 0);
-        delete binding;
+        std::free(binding);
     }
     return result;
 }
@@ -177,14 +183,20 @@ PaintInfo seamPaint(const PAINTSTRUCT& p) {
     return out;
 }
 
-}  // namespace
-
-Win32Host::Win32Host() {
-    // Not every system has the input method call; look it up once.
-    if (HMODULE user32 = GetModuleHandleA("user32.dll"))
-        sendIme = reinterpret_cast<SendImeProc>(
-            reinterpret_cast<void*>(GetProcAddress(user32, "SendIMEMessageExA")));
+// A function of a DLL that only rarely used actions need, looked up on its
+// first use: until then neither that DLL nor what it loads in turn costs
+// start-up time or memory. Null while the DLL or the function cannot be
+// found; the next call tries again.
+template <typename Function>
+Function loadOnFirstUse(Function& cached, const char* dll, const char* name) {
+    if (cached == nullptr) {
+        if (HMODULE module = LoadLibraryA(dll))
+            cached = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    }
+    return cached;
 }
+
+}  // namespace
 
 // ---- Registry ----------------------------------------------------------------
 
@@ -414,6 +426,9 @@ bool Win32Host::checkDlgButton(Hwnd dialog, int id, uint32_t check) {
 uint32_t Win32Host::isDlgButtonChecked(Hwnd dialog, int id) { return IsDlgButtonChecked(hwnd(dialog), id); }
 
 bool Win32Host::getOpenFileName(OpenFileName& request) {
+    // Without the common dialogs the user cannot choose: as if cancelled.
+    const auto chooser = loadOnFirstUse(chooseFile, "comdlg32.dll", "GetOpenFileNameA");
+    if (chooser == nullptr) return false;
     OPENFILENAMEA ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = hwnd(request.owner);
@@ -425,7 +440,7 @@ bool Win32Host::getOpenFileName(OpenFileName& request) {
     ofn.lpstrTitle = request.title;
     ofn.Flags = request.flags;
     ofn.lpstrDefExt = request.defaultExtension;
-    return GetOpenFileNameA(&ofn) != 0;
+    return chooser(&ofn) != 0;
 }
 
 // ---- Media, programs ---------------------------------------------------------
@@ -433,7 +448,11 @@ bool Win32Host::getOpenFileName(OpenFileName& request) {
 bool Win32Host::messageBeep(uint32_t type) { return MessageBeep(type) != 0; }
 
 uint32_t Win32Host::mciSendString(const char* command, char* returnBuffer, uint32_t returnSize, Hwnd callback) {
-    return mciSendStringA(command, returnBuffer, returnSize, hwnd(callback));
+    const auto send = loadOnFirstUse(sendMci, "winmm.dll", "mciSendStringA");
+    if (send != nullptr) return send(command, returnBuffer, returnSize, hwnd(callback));
+    // No multimedia library: the command fails as one whose driver cannot load.
+    if (returnBuffer != nullptr && returnSize > 0) returnBuffer[0] = '\0';
+    return MCIERR_CANNOT_LOAD_DRIVER;
 }
 
 uint32_t Win32Host::winExec(const char* commandLine, int show) { return WinExec(commandLine, show); }
@@ -484,11 +503,16 @@ Hglobal Win32Host::globalAlloc(uint32_t flags, size_t bytes) { return handle<Hgl
 void* Win32Host::globalLock(Hglobal block) { return GlobalLock(hglobal(block)); }
 bool Win32Host::globalUnlock(Hglobal block) { return GlobalUnlock(hglobal(block)) != 0; }
 Hglobal Win32Host::globalFree(Hglobal block) { return handle<Hglobal>(GlobalFree(hglobal(block))); }
-bool Win32Host::hasSendImeMessageEx() { return sendIme != nullptr; }
+// Not every system has the input method call; it is looked up when an
+// input method action first asks, not at start.
+bool Win32Host::hasSendImeMessageEx() {
+    return loadOnFirstUse(sendIme, "user32.dll", "SendIMEMessageExA") != nullptr;
+}
 
 intptr_t Win32Host::sendImeMessageEx(Hwnd w, Hglobal request) {
     // The system takes the block's own handle as the request.
-    return sendIme ? sendIme(hwnd(w), static_cast<intptr_t>(request.value)) : 0;
+    const auto send = loadOnFirstUse(sendIme, "user32.dll", "SendIMEMessageExA");
+    return send ? send(hwnd(w), static_cast<intptr_t>(request.value)) : 0;
 }
 
 }  // namespace orbiton

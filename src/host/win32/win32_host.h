@@ -9,8 +9,6 @@
 namespace orbiton {
 
 struct Win32Host final : Host {
-    Win32Host();
-
     long regOpenKeyEx(Hkey key, const char* subKey, uint32_t access, Hkey* result) override;
     long regCreateKeyEx(Hkey key, const char* subKey, const char* keyClass, uint32_t options,
                         uint32_t access, Hkey* result) override;
@@ -102,6 +100,12 @@ struct Win32Host final : Host {
 private:
     using SendImeProc = intptr_t(__stdcall*)(void*, intptr_t);
     SendImeProc sendIme = nullptr;
+    // Found in their DLLs on first use (win32_host.cpp): the file chooser
+    // and the multimedia commands are needed only by rarely used actions.
+    using GetOpenFileNameProc = int(__stdcall*)(void*);
+    using MciSendStringProc = uint32_t(__stdcall*)(const char*, char*, uint32_t, void*);
+    GetOpenFileNameProc chooseFile = nullptr;
+    MciSendStringProc sendMci = nullptr;
 };
 
 }  // namespace orbiton
