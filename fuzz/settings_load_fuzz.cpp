@@ -352,7 +352,8 @@ std::string makeData(FuzzedDataProvider& in) {
     case 1: {  // a text of a chosen length, ending in a pattern (a double-byte character, digits)
         std::string head = in.ConsumeBytesAsString(in.ConsumeIntegralInRange<size_t>(0, 12));
         const std::string pattern = in.ConsumeBytesAsString(in.ConsumeIntegralInRange<size_t>(1, 3));
-        const size_t length = in.PickValueInArray(kLengths) + in.ConsumeIntegralInRange<size_t>(0, 2);
+        size_t length = in.PickValueInArray(kLengths);
+        length += in.ConsumeIntegralInRange<size_t>(0, 2);
         std::string text = head;
         while (!pattern.empty() && text.size() < length) text += pattern;
         if (text.size() > length) text.resize(length);

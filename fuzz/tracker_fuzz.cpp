@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -81,12 +82,13 @@ Stream decode(FuzzedDataProvider& in) {
     for (GestureConfig& g : m.gestures) {
         const uint8_t b = in.ConsumeIntegral<uint8_t>();
         g.split = b & 1;
-        g.turnLevel = kTurnLevels[(b >> 1) % 6];
+        g.turnLevel = kTurnLevels[((b >> 1) & 7) % 6];
         for (ActionSlot& slot : g.slots) {
             slot.code = kCodes[(b >> 4) % 3];
             slot.param[0] = 'p';
         }
-        g.slots[in.ConsumeIntegralInRange<int>(0, kZoneCount - 1)].code = in.PickValueInArray(kCodes);
+        const int zone = in.ConsumeIntegralInRange<int>(0, kZoneCount - 1);
+        g.slots[zone].code = in.PickValueInArray(kCodes);
     }
     s.screenCentre = {in.ConsumeIntegralInRange<int32_t>(0, 1000), in.ConsumeIntegralInRange<int32_t>(0, 1000)};
 
@@ -497,6 +499,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     runProgram(stream, program, keyTicks);
     runModel(stream, model, sampledTicks);
 
+    // FUZZ_TRACE=1 shows what an input does, for writing and checking seeds.
+    static const bool show = std::getenv("FUZZ_TRACE") != nullptr;
+    if (show) {
+        std::fprintf(stderr, "%zu ticks\n", stream.ticks.size());
+        for (const Entry& e : program) print(e);
+    }
     const size_t common = std::min(program.size(), model.size());
     size_t first = 0;
     while (first < common && program[first] == model[first]) ++first;
