@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -41,19 +42,19 @@ std::string lower(std::string s) {
     return s;
 }
 
-// Registry names compare without regard to case. Lookups take views, so that
-// a read allocates nothing: the run is thousands of reads.
-struct CaseLess {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const {
-        const size_t n = std::min(a.size(), b.size());
-        for (size_t i = 0; i < n; ++i) {
-            const char x = lowerChar(a[i]), y = lowerChar(b[i]);
-            if (x != y) return x < y;
-        }
-        return a.size() < b.size();
+// Registry names compare without regard to case: every name is kept in
+// lower case, and a lookup lowers its name into a buffer first, so that a
+// read allocates nothing (a run is thousands of reads).
+struct Lowered {
+    char buffer[256];
+    std::string_view view;
+    explicit Lowered(std::string_view s) {
+        const size_t n = std::min(s.size(), sizeof buffer);
+        for (size_t i = 0; i < n; ++i) buffer[i] = lowerChar(s[i]);
+        view = std::string_view(buffer, n);
     }
 };
+using NameLess = std::less<>;
 
 struct Value {
     std::string name;  // as written
@@ -65,12 +66,12 @@ struct Value {
 struct Tree {
     struct Key {
         bool denied = false;  // every open and create of it fails
-        std::map<std::string, Value, CaseLess> values;
+        std::map<std::string, Value, NameLess> values;  // by lower-case name
     };
-    std::map<std::string, Key, CaseLess> keys;
+    std::map<std::string, Key, NameLess> keys;
 
     const Key* find(std::string_view path) const {
-        auto it = keys.find(path);
+        auto it = keys.find(Lowered(path).view);
         return it == keys.end() ? nullptr : &it->second;
     }
 };
@@ -86,7 +87,7 @@ struct FuzzRegistry : Registry {
     Tree tree;
     bool setFails = false;
     std::vector<Change> changes;
-    using KeyRef = std::map<std::string, Tree::Key, CaseLess>::iterator;
+    using KeyRef = std::map<std::string, Tree::Key, NameLess>::iterator;
     std::vector<std::pair<uintptr_t, KeyRef>> open;  // the handles open now, and their keys
     uintptr_t next = 0x7000;
     std::string scratch;  // the path being looked up
@@ -135,7 +136,7 @@ struct FuzzRegistry : Registry {
     long regQueryValueEx(Hkey key, const char* name, uint32_t* type, uint8_t* data, uint32_t* size) override {
         const KeyRef k = keyOf(key, "a value read");
         FUZZ_CHECK(name != nullptr, "a null value name");
-        auto found = k->second.values.find(std::string_view(name));
+        auto found = k->second.values.find(Lowered(name).view);
         if (found == k->second.values.end()) return ERROR_FILE_NOT_FOUND_;
         const Value* v = &found->second;
         FUZZ_CHECK(size != nullptr, "a query without a size");
@@ -203,13 +204,19 @@ bool reachable(const Tree& t, std::string_view path) {
 // The text a reader with a buffer of capacity bytes gets, or nothing (the
 // reader's default): a missing key or value, data larger than the buffer, or
 // a text that leaves no room for its NUL.
-std::optional<std::string_view> rawText(const Tree& t, const char* subKey, const char* name, size_t capacity) {
-    if (!reachable(t, "software") || !reachable(t, "software\\orbiton")) return std::nullopt;
+// The subkey of the product key a reader opens, or nothing when it (or the
+// way to it) is missing or refuses access.
+const Tree::Key* subkey(const Tree& t, const char* name) {
+    if (!reachable(t, "software") || !reachable(t, "software\\orbiton")) return nullptr;
     char path[64];
-    std::snprintf(path, sizeof path, "software\\orbiton\\%s", subKey);
-    if (!reachable(t, path)) return std::nullopt;
+    std::snprintf(path, sizeof path, "software\\orbiton\\%s", name);
     const Tree::Key* k = t.find(path);
-    auto v = k->values.find(std::string_view(name));
+    return k != nullptr && !k->denied ? k : nullptr;
+}
+
+std::optional<std::string_view> rawText(const Tree::Key* k, const char* name, size_t capacity) {
+    if (k == nullptr) return std::nullopt;
+    auto v = k->values.find(Lowered(name).view);
     if (v == k->values.end()) return std::nullopt;
     const std::string_view d = v->second.data;
     if (d.size() > capacity) return std::nullopt;
@@ -228,12 +235,11 @@ int32_t atoiSaturated(std::string_view text) {
     return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }
 
-std::string_view readText(const Tree& t, const char* subKey, const char* name, const char* fallback,
-                          size_t capacity) {
-    return rawText(t, subKey, name, capacity).value_or(fallback);
+std::string_view readText(const Tree::Key* k, const char* name, const char* fallback, size_t capacity) {
+    return rawText(k, name, capacity).value_or(fallback);
 }
-int32_t readNumber(const Tree& t, const char* subKey, const char* name, int32_t fallback) {
-    const std::optional<std::string_view> text = rawText(t, subKey, name, 200);
+int32_t readNumber(const Tree::Key* k, const char* name, int32_t fallback) {
+    const std::optional<std::string_view> text = rawText(k, name, 200);
     return text && !text->empty() ? atoiSaturated(*text) : fallback;
 }
 
@@ -296,28 +302,30 @@ void checkText(const char* what, const char* field, std::string_view source, boo
 
 void checkModel(const ConfigModel& m, const Tree& t) {
     const AppSettings& s = m.settings;
-    const int32_t timer = readNumber(t, "ORBITON", "timer", 50);
+    const Tree::Key* general = subkey(t, "ORBITON");
+    const int32_t timer = readNumber(general, "timer", 50);
     FUZZ_CHECK(s.tickMs >= 1, "tickMs %d below 1 (stored timer %d)", s.tickMs, timer);
     if (timer >= 1) FUZZ_CHECK(s.tickMs == timer, "tickMs %d for a stored timer of %d", s.tickMs, timer);
-    const int32_t timeoutMs = readNumber(t, "ORBITON", "timeout", 1000);
+    const int32_t timeoutMs = readNumber(general, "timeout", 1000);
     const int32_t quotient = timeoutMs / s.tickMs;
     const int32_t ticks = quotient < 4 ? 6 : quotient;
     FUZZ_CHECK(s.timeoutTicks == ticks && s.timeoutTicks >= 4, "timeoutTicks %d for %d ms at %d ms, expected %d",
                s.timeoutTicks, timeoutMs, s.tickMs, ticks);
-    FUZZ_CHECK(s.minRadius == readNumber(t, "ORBITON", "MinRadius", 30), "minRadius %d", s.minRadius);
-    FUZZ_CHECK(s.stopMode == readNumber(t, "ORBITON", "stopmode", 1), "stopMode %d", s.stopMode);
-    FUZZ_CHECK(s.beep == (readText(t, "ORBITON", "beep", "False", 200) == "True"), "beep %d", s.beep);
-    FUZZ_CHECK(s.confirm == (readText(t, "ORBITON", "kakunin", "False", 200) == "True"), "confirm %d", s.confirm);
-    checkText("waveFile", s.waveFile, readText(t, "ORBITON", "wave", "", kMaxTextBytes + 1), false);
+    FUZZ_CHECK(s.minRadius == readNumber(general, "MinRadius", 30), "minRadius %d", s.minRadius);
+    FUZZ_CHECK(s.stopMode == readNumber(general, "stopmode", 1), "stopMode %d", s.stopMode);
+    FUZZ_CHECK(s.beep == (readText(general, "beep", "False", 200) == "True"), "beep %d", s.beep);
+    FUZZ_CHECK(s.confirm == (readText(general, "kakunin", "False", 200) == "True"), "confirm %d", s.confirm);
+    checkText("waveFile", s.waveFile, readText(general, "wave", "", kMaxTextBytes + 1), false);
 
     for (int kind = 0; kind < kGestureKindCount; ++kind) {
         const char* name = kGestureNames[kind];
         const GestureConfig& g = m.gestures[kind];
-        FUZZ_CHECK(g.split == (readText(t, name, "D4Flag", "False", 200) == "True"), "%s split %d", name, g.split);
-        const int32_t level = readNumber(t, name, "orbiorbi", 1);
+        const Tree::Key* gesture = subkey(t, name);
+        FUZZ_CHECK(g.split == (readText(gesture, "D4Flag", "False", 200) == "True"), "%s split %d", name, g.split);
+        const int32_t level = readNumber(gesture, "orbiorbi", 1);
         FUZZ_CHECK(g.turnLevel == level, "%s turnLevel %d, expected %d", name, g.turnLevel, level);
         for (int zone = 0; zone < kZoneCount; ++zone) {
-            const std::string_view text = readText(t, name, kZoneValueNames[zone], "0", 200);
+            const std::string_view text = readText(gesture, kZoneValueNames[zone], "0", 200);
             const size_t comma = text.find(',');
             const std::string_view code = text.substr(0, comma);
             const std::string_view param = comma == std::string_view::npos ? "" : text.substr(comma + 1);
@@ -405,7 +413,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     FuzzRegistry reg;
     build(in, reg);
-    const bool presetsDue = readNumber(reg.tree, "ORBITON", "iniset", 0) == 0;
+    // FUZZ_TRACE=1 shows the registry an input builds, for writing and checking seeds.
+    static const bool show = std::getenv("FUZZ_TRACE") != nullptr;
+    if (show) {
+        for (const auto& [path, key] : reg.tree.keys) {
+            std::fprintf(stderr, "[%s]%s\n", path.c_str(), key.denied ? " (access denied)" : "");
+            for (const auto& [lowerName, v] : key.values) {
+                std::fprintf(stderr, "  %s type %u, %zu bytes: ", v.name.c_str(), v.type, v.data.size());
+                fuzz::printBytes(stderr, v.data);
+                std::fputc('\n', stderr);
+            }
+        }
+    }
+    const bool presetsDue = readNumber(subkey(reg.tree, "ORBITON"), "iniset", 0) == 0;
     const std::vector<Change> expected = presetsDue ? presetChanges(reg.tree, reg.setFails) : std::vector<Change>{};
 
     ConfigModel model;
@@ -418,7 +438,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
         // A reload through the held product key fills every field again, and
         // writes the presets again only if "iniset" still reads as 0.
-        const bool dueAgain = readNumber(reg.tree, "ORBITON", "iniset", 0) == 0;
+        const bool dueAgain = readNumber(subkey(reg.tree, "ORBITON"), "iniset", 0) == 0;
         const std::vector<Change> expectedAgain =
             dueAgain ? presetChanges(reg.tree, reg.setFails) : std::vector<Change>{};
         reg.changes.clear();
