@@ -56,7 +56,8 @@ struct Tick {
     bool foreignBox = false;  // a window titled like a confirmation box is open
 };
 
-constexpr size_t kMaxTicks = 3000;
+// Enough for dozens of circles and boxes; longer streams only slow each run.
+constexpr size_t kMaxTicks = 1000;
 
 // The codes the slots hold: nothing, start a program (asks when confirm is
 // on), and a code the catalogue does not define.
@@ -92,6 +93,7 @@ Stream decode(FuzzedDataProvider& in) {
     }
     s.screenCentre = {in.ConsumeIntegralInRange<int32_t>(0, 1000), in.ConsumeIntegralInRange<int32_t>(0, 1000)};
 
+    s.ticks.reserve(kMaxTicks + 16);
     Tick next;
     next.position = {in.ConsumeIntegralInRange<int32_t>(-50, 1000), in.ConsumeIntegralInRange<int32_t>(-50, 1000)};
     auto emit = [&](int64_t dx, int64_t dy) {

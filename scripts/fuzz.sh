@@ -2,9 +2,11 @@
 # Builds the libFuzzer targets (preset "fuzz", clang with ASan and UBSan) and
 # runs each of them, up to ORBITON_JOBS targets at once (default 3).
 #
-#   scripts/fuzz.sh [N]            every target for N executions (default 10000000), at low priority
-#   scripts/fuzz.sh --seconds S    every target for about S seconds (the short form for CI)
+#   scripts/fuzz.sh [N] [TARGET...]          every target (or those named) for N executions
+#                                            (default 10000000), at low priority
+#   scripts/fuzz.sh --seconds S [TARGET...]  about S seconds each (the short form for CI)
 #
+# The targets: settings_load, slot_text, tracker.
 # Each target grows its corpus in build/fuzz/corpus/<target>, starting from
 # the seeds in fuzz/seeds/<target>; a finding (an invariant broken, a
 # sanitizer report, a crash, a leak, an input slower than 10 s or one using
@@ -19,20 +21,26 @@ root=$(cd "$(dirname "$0")/.." && pwd) || exit 1
 cd "$root" || exit 1
 
 jobs=${ORBITON_JOBS:-3}
-runs=10000000 seconds=
-case ${1:-} in
-  --seconds)
-    seconds=${2:?"--seconds needs a number"}
-    ;;
-  "") ;;
-  *) runs=$1 ;;
-esac
-[[ $runs =~ ^[0-9]+$ && (-z $seconds || $seconds =~ ^[0-9]+$) ]] || {
-  echo "usage: scripts/fuzz.sh [N] | --seconds S" >&2
+usage() {
+  echo "usage: scripts/fuzz.sh [N] [TARGET...] | --seconds S [TARGET...]; targets: ${all[*]}" >&2
   exit 2
 }
+all=(settings_load slot_text tracker)
+runs=10000000 seconds=
+if [[ ${1:-} == --seconds ]]; then
+  [[ ${2:-} =~ ^[0-9]+$ ]] || usage
+  seconds=$2
+  shift 2
+elif [[ ${1:-} =~ ^[0-9]+$ ]]; then
+  runs=$1
+  shift
+fi
+targets=("$@")
+((${#targets[@]})) || targets=("${all[@]}")
+for name in "${targets[@]}"; do
+  [[ " ${all[*]} " == *" $name "* ]] || usage
+done
 
-targets=(settings_load slot_text tracker)
 bin=build/fuzz/fuzz
 if [[ -n $seconds ]]; then
   form="$seconds seconds" logs=build/fuzz/logs/seconds-$seconds
