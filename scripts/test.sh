@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every preset and runs every test: the native unit tests, the same
-# tests under AddressSanitizer and UBSan, shellcheck over every script, then
-# the real orbiton.exe end to end under Wine. Installs what is missing first.
+# tests under AddressSanitizer and UBSan, shellcheck over every script, the
+# fuzz targets for about 30 s each (scripts/fuzz.sh), then the real
+# orbiton.exe end to end under Wine. Installs what is missing first.
 #
 #   scripts/test.sh            everything
 #   scripts/test.sh --native   the native unit tests only (plain and sanitized)
@@ -102,6 +103,19 @@ if ((!native_only)); then
   else
     result "shellcheck of ${#scripts[@]} scripts" 0 1
   fi
+
+  say "fuzzing: every target for about 30 s, all at once"
+  start=$SECONDS
+  ORBITON_JOBS=$jobs bash scripts/fuzz.sh --seconds 30 2>&1 | tee "$log"
+  fuzz=${PIPESTATUS[0]}
+  times+=("fuzzing $((SECONDS - start)) s")
+  # "fuzzing: 3 targets, 3 clean, 0 with findings"
+  read -r fuzz_targets fuzz_clean fuzz_dirty < <(sed -nE \
+    's/^fuzzing: ([0-9]+) targets, ([0-9]+) clean, ([0-9]+) with findings.*/\1 \2 \3/p' "$log" | tail -n 1)
+  fuzz_targets=${fuzz_targets:-0} fuzz_clean=${fuzz_clean:-0} fuzz_dirty=${fuzz_dirty:-0}
+  # A failure without a finding named, or no target at all, counts too.
+  ((fuzz == 0 && fuzz_targets > 0 || fuzz_dirty > 0)) || fuzz_dirty=$((fuzz_dirty + 1))
+  result "fuzzing: $fuzz_targets targets" "$fuzz_clean" "$fuzz_dirty"
 
   # --- the release package; the end-to-end tests run from it ---------------
   # Unpacked where a user might put it, in a path with spaces and Japanese.
