@@ -16,41 +16,16 @@
 # Not part of the test command: it measures, it does not judge.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd) || exit 1
-# shellcheck source=scripts/wine-env.sh
-source "$root/scripts/wine-env.sh"
+# shellcheck source=bench/bench_prefix.sh
+source "$root/bench/bench_prefix.sh"
 
 pairs=${BENCH_PAIRS:-30}
 if ! [[ $pairs =~ ^[0-9]+$ ]] || ((pairs < 30)); then
   echo "startup_cost: BENCH_PAIRS must be a whole number of at least 30" >&2
   exit 2
 fi
-say() { printf '[startup_cost] %s\n' "$*" >&2; }
 
-build=$root/build/win32
-say "building orbiton.exe, tick_reference.exe and startup_timer.exe (preset win32)"
-{
-  [[ -f $build/CMakeCache.txt ]] || (cd "$root" && cmake --preset win32)
-  cmake --build "$build" --target orbiton tick_reference startup_timer
-} >/dev/null || { say "the build failed"; exit 1; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/orbiton-startup-cost.XXXXXX") || exit 1
-cleanup() {
-  orbiton_stop_wine "$work/prefix"
-  orbiton_stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-orbiton_wine_locale "$root/build/e2e" || exit 1
-orbiton_start_xvfb || exit 1
-say "preparing a Wine prefix"
-orbiton_make_prefix "$work/prefix" || exit 1
-mkdir -p "$work/prefix/drive_c/bench"
-cp "${BENCH_ORBITON:-$build/orbiton.exe}" "$work/prefix/drive_c/bench/orbiton.exe" || exit 1
-cp "$build/bench/tick_reference.exe" "$build/bench/startup_timer.exe" "$work/prefix/drive_c/bench/" || exit 1
-# Installed settings without first-run presets, as in tick_cost.sh.
-wine reg add 'HKCU\Software\ORBITON\ORBITON' /v iniset /d 1 /f >/dev/null 2>&1
+bench_prepare startup_cost startup_timer bench/startup_timer.exe || exit 1
 
 # time_start CLASS EXE: microseconds to EXE's idle, visible window.
 time_start() { wine 'C:\bench\startup_timer.exe' "$1" "C:\\bench\\$2" 2>>"$work/timer.err" | tr -d '\r'; }

@@ -22,8 +22,8 @@
 # Not part of the test command: it measures, it does not judge.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd) || exit 1
-# shellcheck source=scripts/wine-env.sh
-source "$root/scripts/wine-env.sh"
+# shellcheck source=bench/bench_prefix.sh
+source "$root/bench/bench_prefix.sh"
 
 seconds=${BENCH_SECONDS:-60} rounds=${BENCH_ROUNDS:-4} stopmode=${BENCH_STOPMODE:-1}
 if ! [[ $seconds =~ ^[0-9]+$ ]] || ((seconds < 60)); then
@@ -38,36 +38,10 @@ if ! [[ $stopmode =~ ^[1-3]$ ]]; then
   echo "tick_cost: BENCH_STOPMODE must be 1, 2 or 3" >&2
   exit 2
 fi
-say() { printf '[tick_cost] %s\n' "$*" >&2; }
 
-build=$root/build/win32
-say "building orbiton.exe, tick_reference.exe and the probe (preset win32)"
-{
-  [[ -f $build/CMakeCache.txt ]] || (cd "$root" && cmake --preset win32)
-  cmake --build "$build" --target orbiton tick_reference e2e_probe
-} >/dev/null || { say "the build failed"; exit 1; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/orbiton-tick-cost.XXXXXX") || exit 1
 circler=
-cleanup() {
-  [[ -n $circler ]] && kill "$circler" 2>/dev/null && wait "$circler" 2>/dev/null
-  orbiton_stop_wine "$work/prefix"
-  orbiton_stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-orbiton_wine_locale "$root/build/e2e" || exit 1
-orbiton_start_xvfb || exit 1
-say "preparing a Wine prefix"
-orbiton_make_prefix "$work/prefix" || exit 1
-mkdir -p "$work/prefix/drive_c/bench"
-cp "${BENCH_ORBITON:-$build/orbiton.exe}" "$work/prefix/drive_c/bench/orbiton.exe" || exit 1
-cp "$build/bench/tick_reference.exe" "$build/e2e/probe.exe" "$work/prefix/drive_c/bench/" || exit 1
-# Installed settings without first-run presets: every slot runs nothing,
-# so circling costs recognition but starts no program.
-wine reg add 'HKCU\Software\ORBITON\ORBITON' /v iniset /d 1 /f >/dev/null 2>&1
+bench_stop_extra() { [[ -n $circler ]] && kill "$circler" 2>/dev/null && wait "$circler" 2>/dev/null; }
+bench_prepare tick_cost e2e_probe e2e/probe.exe || exit 1
 wine reg add 'HKCU\Software\ORBITON\ORBITON' /v stopmode /d "$stopmode" /f >/dev/null 2>&1
 probe() { wine 'C:\bench\probe.exe' "$@" 2>/dev/null; }
 
