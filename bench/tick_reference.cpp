@@ -16,7 +16,10 @@
 //   Which ticks those are is the tracker's decision, so the program's own
 //   CircleTracker makes it here, over the default settings (those of
 //   orbiton.exe without stored gestures), reading the keys through the
-//   system; a completed circle runs nothing;
+//   system; a completed circle is accepted as the program must accept one
+//   (the walk from the panel for an open "確認" box, the size test, the beep
+//   when it is on) and then runs nothing, as every slot of orbiton.exe
+//   without stored gestures;
 // - a tick that ends early or whose cursor did not move goes on to
 //   DefWindowProcA.
 // No picture, no registry, no sound: the window paints nothing but its class
@@ -24,8 +27,11 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 
+#include "actions/action_runner.h"
 #include "gesture/circle_tracker.h"
+#include "gesture/gesture_acceptance.h"
 #include "settings/config_model.h"
 #include "shell/panel_face.h"
 
@@ -34,6 +40,7 @@ namespace {
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kTickMs = 50;
 constexpr COLORREF kDotColour = 0x0000FFFF;
+constexpr int kTitleCapacity = 80;  // the program's title buffer for window searches
 constexpr POINT kCross[5] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
 // The button reads go straight to the system; the tracker never moves the cursor.
@@ -44,8 +51,28 @@ struct SystemKeys final : orbiton::Input {
     bool setCursorPos(int32_t, int32_t) override { return false; }
 };
 
-struct NoAction final : orbiton::GestureSink {
-    void onGesture(const orbiton::GestureEvent&) override {}
+// Acceptance's own calls, and no action.
+struct AcceptOnly final : orbiton::GestureSink {
+    HWND panel = nullptr;
+    const orbiton::ConfigModel* model = nullptr;
+    void onGesture(const orbiton::GestureEvent& event) override {
+        if (confirmBoxOpen()) return;
+        if (orbiton::isTooSmall(event, model->settings.minRadius)) return;
+        if (model->settings.beep) MessageBeep(MB_OK);
+    }
+    // The panel and the windows below it, then the panel and those above it.
+    bool confirmBoxOpen() const {
+        const size_t length = std::strlen(orbiton::kConfirmCaption);
+        for (UINT relation : {GW_HWNDNEXT, GW_HWNDPREV}) {
+            for (HWND w = panel; w != nullptr; w = GetWindow(w, relation)) {
+                char title[kTitleCapacity];
+                GetWindowTextA(w, title, kTitleCapacity);
+                title[kTitleCapacity - 1] = '\0';
+                if (std::strncmp(orbiton::kConfirmCaption, title, length) == 0) return true;
+            }
+        }
+        return false;
+    }
 };
 
 struct Reference {
@@ -57,7 +84,7 @@ struct Reference {
     orbiton::ConfigModel model;
     orbiton::CircleTracker tracker;
     SystemKeys keys;
-    NoAction noAction;
+    AcceptOnly accept;
 };
 
 Reference* gReference = nullptr;
@@ -93,7 +120,7 @@ LRESULT onTick(Reference& r, HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     orbiton::Point cursor = r.tracker.previous;
     if (GetCursorPos(&p)) cursor = {p.x, p.y};
     const bool moved = cursor != r.tracker.previous;
-    r.tracker.onSample(cursor, r.keys, r.model, r.noAction);
+    r.tracker.onSample(cursor, r.keys, r.model, r.accept);
     if (!moved) return DefWindowProcA(w, msg, wParam, lParam);
     return 0;
 }
@@ -130,6 +157,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     HWND w = CreateWindowExA(0, wc.lpszClassName, "tick reference",
                              WS_VISIBLE | WS_BORDER | WS_SYSMENU | WS_MINIMIZEBOX, 400, 100, 200,
                              GetSystemMetrics(SM_CYCAPTION) + 100, nullptr, nullptr, instance, nullptr);
+    reference.accept.panel = w;
+    reference.accept.model = &reference.model;
     SetTimer(w, kTimerId, kTickMs, nullptr);
     ShowWindow(w, showCommand);
     UpdateWindow(w);
