@@ -140,8 +140,10 @@ start_orbiton() {
   fi
   WINEDEBUG=${ORBITON_WINEDEBUG:-$WINEDEBUG} wine "$ORBITON_EXE" "$@" >>"$E2E_WORK/orbiton.out" 2>&1 &
   ORBITON_PID=$!
+  # A fresh prefix's first start under a slow Wine has been seen to take
+  # longer than the probe's default 10 s.
   # shellcheck disable=SC2034 # read by the scenarios
-  ORBITON_PANEL=$(probe find-class ORBITON32) || {
+  ORBITON_PANEL=$(probe find-class ORBITON32 30000) || {
     e2e_log "the ORBITON32 panel did not appear"
     return 1
   }
