@@ -67,10 +67,10 @@ keylog=$E2E_WORK/keys.log
 probe_window "キー受信" --log "$(winpath "$keylog")"
 check "the key window is in front" probe state "${PROBE_WINDOW:-none}" foreground=1
 cw
-check "code 41 types into the foreground window" \
+check_drawn "code 41 types into the foreground window" \
   wait_for_line "$keylog" 'WM_KEYDOWN wParam=0x00000043 lParam=0x00430000'
 ccw
-check "code 31 does too" wait_for_line "$keylog" 'WM_KEYDOWN wParam=0x0000004f lParam=0x004f0000'
+check_drawn "code 31 does too" wait_for_line "$keylog" 'WM_KEYDOWN wParam=0x0000004f lParam=0x004f0000'
 check_eq "Edit, Copy is Alt+E down and up, then C down; File, Open the same with F and O" \
   "$alt_e_c"$'\n'"$alt_f_o" "$(key_messages "$keylog")"
 close_window "キー受信"
@@ -80,7 +80,7 @@ keylog=$E2E_WORK/keys-kakunin.log
 probe_window "キー受信 確認あり" --log "$(winpath "$keylog")"
 check "the key window is in front" probe state "${PROBE_WINDOW:-none}" foreground=1
 cw
-check "with kakunin on, code 41 still types" \
+check_drawn "with kakunin on, code 41 still types" \
   wait_for_line "$keylog" 'WM_KEYDOWN wParam=0x00000043 lParam=0x00430000'
 check "without asking: no box titled 確認" no_box
 check_eq "the same keys" "$alt_e_c" "$(key_messages "$keylog")"
@@ -95,7 +95,7 @@ front=${PROBE_WINDOW:-none}
 check "the window opened last is in front" probe state "$front" foreground=1
 : >"$E2E_WORK/switch.log"
 cw
-check "code 19 hides the foreground window and shows it again" \
+check_drawn "code 19 hides the foreground window and shows it again" \
   wait_for_line "$E2E_WORK/switch.log" 'WM_SHOWWINDOW wParam=0x00000001 lParam=0x00000000'
 # Wine raises a hidden active window to the top again and activates it when
 # it is shown, so where it ends is Wine's; what the window went through is
@@ -113,9 +113,9 @@ check "the panel appears (code 70)" session False 'D0R/D0=70'
 taskbar=$(probe find-class Shell_TrayWnd)
 check "the desktop has a taskbar, shown" probe state "${taskbar:-none}" visible=1
 cw
-check "code 70 hides the taskbar" probe state "${taskbar:-none}" visible=0
+check_drawn "code 70 hides the taskbar" probe state "${taskbar:-none}" visible=0
 cw
-check "and shows it again" probe state "${taskbar:-none}" visible=1
+check_drawn "and shows it again" probe state "${taskbar:-none}" visible=1
 
 # --- editor windows of an unnamed, modified document (999) ---------------
 
@@ -144,7 +144,7 @@ check "one editor window lies above the panel, one below it" \
   test "$(z_place "$above")" -lt "$(z_place "$ORBITON_PANEL")" -a \
   "$(z_place "$ORBITON_PANEL")" -lt "$(z_place "$below")"
 cw
-check "code 999 sends WM_DESTROY to the window above the panel" \
+check_drawn "code 999 sends WM_DESTROY to the window above the panel" \
   wait_for_line "$E2E_WORK/EditorAbove.log" "$destroyed"
 check "and to the one below it" wait_for_line "$E2E_WORK/EditorBelow.log" "$destroyed"
 wait_exit "$above_pid"
@@ -156,7 +156,7 @@ check "and the second one's" gone "$below"
 # Ticks run one after the other: once the next circle's marker is there,
 # code 999 has finished with every window.
 ccw
-check "the next circle runs its slot" wait_for_marker after-999
+check_drawn "the next circle runs its slot" wait_for_marker after-999
 check_eq "a title that only begins with the editor's gets no WM_DESTROY" "" \
   "$(grep -F WM_DESTROY "$E2E_WORK/EditorLonger.log")"
 check "its window is still there" probe state "$longer" visible=1
@@ -169,7 +169,7 @@ check "the panel appears (code 14)" session False 'D0R/D0=14'
 # Shell_Control_WndClass: the window class of Wine's control panel.
 check "no control panel is open" test -z "$(probe find-class Shell_Control_WndClass 0)"
 cw
-check "code 14 opens the control panel" probe find-class Shell_Control_WndClass
+check_drawn "code 14 opens the control panel" probe find-class Shell_Control_WndClass
 probe post Shell_Control_WndClass - WM_CLOSE 0 0 >/dev/null
 
 # --- restart, shut down, log off (95, 96, 97): Cancel only ----------------
@@ -179,7 +179,7 @@ probe post Shell_Control_WndClass - WM_CLOSE 0 0 >/dev/null
 exit_box() {
   check "the panel appears (code $1)" session False "D0R/D0=$1" "$(marker_slot D0L/D0 "after-$1")"
   cw
-  check "code $1 asks in a box titled 確認 although kakunin is off" probe find-title 確認
+  check_drawn "code $1 asks in a box titled 確認 although kakunin is off" probe find-title 確認
   check_eq "the box offers OK and Cancel" "1 2" "$(probe children 確認 |
     awk -F'\t' '$3 == "Button" && $4 == "visible=1" { print $2 }' | sort | xargs)"
   local text
@@ -188,7 +188,7 @@ exit_box() {
   check_eq "it asks \"$(head -n 1 <<<"$2")\"" "$2" "$text"
   check "the panel is still there" probe state "$ORBITON_PANEL" visible=1
   ccw
-  check "and the next circle runs its slot" wait_for_marker "after-$1"
+  check_drawn "and the next circle runs its slot" wait_for_marker "after-$1"
 }
 
 exit_box 95 $'ウインドウズを再起動します\nよろしいですか？'

@@ -17,7 +17,7 @@ check "the panel appears" start_orbiton
 boxes() { probe list | awk -F'\t' '$5 == "確認"' | wc -l; }
 
 draw_circle 600 600 100 cw 1.25
-check "a circle opens the box" probe find-title 確認
+check_drawn "a circle opens the box" probe find-title 確認
 screenshot confirm
 prompt=$(probe answer 確認 IDCANCEL)
 check_eq "Cancel closes it" 0 $?
@@ -27,7 +27,7 @@ settle
 check_eq "Cancel runs nothing" "" "$(markers)"
 
 draw_circle 600 600 100 cw 1.25
-check "the next circle opens the box again" probe find-title 確認
+check_drawn "the next circle opens the box again" probe find-title 確認
 # Counter-clockwise, another slot: were it not held back it would ask too.
 draw_circle 600 600 100 ccw 1.25
 settle

@@ -28,67 +28,72 @@ settle
 check_eq "a circle smaller than MinRadius and a flat ellipse run nothing" "" "$(markers)"
 
 draw_circle 512 384 120 cw 1.25
-check "a clockwise circle runs D0R" wait_for_marker D0R
+check_drawn "a clockwise circle runs D0R" wait_for_marker D0R
 draw_circle 512 384 120 ccw 1.25
-check "a counter-clockwise circle runs D0L" wait_for_marker D0L
+check_drawn "a counter-clockwise circle runs D0L" wait_for_marker D0L
 draw_circle 600 400 120 cw 1.25 3
-check "a clockwise circle with the right button runs D1R" wait_for_marker D1R
+check_drawn "a clockwise circle with the right button runs D1R" wait_for_marker D1R
 draw_circle 600 400 120 ccw 1.25 3
-check "a counter-clockwise circle with the right button runs D1L" wait_for_marker D1L
+check_drawn "a counter-clockwise circle with the right button runs D1L" wait_for_marker D1L
 draw_circle 600 400 120 cw 1.25 1
-check "a clockwise circle with the left button runs D2R" wait_for_marker D2R
+check_drawn "a clockwise circle with the left button runs D2R" wait_for_marker D2R
 draw_circle 600 400 120 ccw 1.25 1
-check "a counter-clockwise circle with the left button runs D2L" wait_for_marker D2L
+check_drawn "a counter-clockwise circle with the left button runs D2L" wait_for_marker D2L
 settle
 check_eq "each kind ran its own slot once, in order" "$(printf '%s\n' "${kinds[@]}")" "$(markers)"
 stop_orbiton
 
-# MinRadius 5 lets the same two shapes through, so it was their size that
-# stopped them above. D1R is split: a marker per quadrant, and one in D0
+# MinRadius 3 lets the same two shapes through, so it was their size that
+# stopped them above. (A corner can lie up to 30 degrees past its extreme
+# point, so a side of the flat ellipse can span as little as 5.5 pixels:
+# 3, not 5, keeps clear of that.) D1R is split: a marker per quadrant, and one in D0
 # that must not run.
 : >"$E2E_MARKERS"
-reg_seed 'ORBITON/MinRadius=5' 'D1R/D4Flag=True' "$(marker_slot D1R/D0 D1R-0)" \
+reg_seed 'ORBITON/MinRadius=3' 'D1R/D4Flag=True' "$(marker_slot D1R/D0 D1R-0)" \
   "$(marker_slot D1R/D1 D1R-1)" "$(marker_slot D1R/D2 D1R-2)" \
   "$(marker_slot D1R/D3 D1R-3)" "$(marker_slot D1R/D4 D1R-4)"
 check "the panel appears again" start_orbiton
 
 draw_circle 512 384 15 cw 1.25
-check "with MinRadius 5 the small circle runs" wait_for_marker D0R
+check_drawn "with MinRadius 3 the small circle runs" wait_for_marker D0R
 draw_ellipse 512 500 200 15 ccw 1.25
-check "with MinRadius 5 the flat ellipse runs" wait_for_marker D0L
+check_drawn "with MinRadius 3 the flat ellipse runs" wait_for_marker D0L
 
 draw_circle 300 230 100 cw 1.25 3
-check "a split gesture drawn top-left runs D1" wait_for_marker D1R-1
+check_drawn "a split gesture drawn top-left runs D1" wait_for_marker D1R-1
 draw_circle 720 230 100 cw 1.25 3
-check "top-right runs D2" wait_for_marker D1R-2
+check_drawn "top-right runs D2" wait_for_marker D1R-2
 draw_circle 300 560 100 cw 1.25 3
-check "bottom-left runs D3" wait_for_marker D1R-3
+check_drawn "bottom-left runs D3" wait_for_marker D1R-3
 draw_circle 720 560 100 cw 1.25 3
-check "bottom-right runs D4" wait_for_marker D1R-4
+check_drawn "bottom-right runs D4" wait_for_marker D1R-4
 settle
 check_eq "each shape and quadrant ran its own slot once, D0 of the split gesture never" \
   $'D0R\nD0L\nD1R-1\nD1R-2\nD1R-3\nD1R-4' "$(markers)"
 stop_orbiton
 
 # Turn levels: 1 needs three quarters of a turn, 2 one turn, 3 two turns.
+# A turning point is seen up to 30 degrees past it, so each drawing keeps a
+# tenth of a turn or more on the right side of its limit: 0.95 turns pass
+# three quarters and never reach one turn, 1.25 pass one turn, 2.5 two.
 # The second turn of a two-turn circle takes about 20 ticks, as many as the
 # timeout allows by default (counted from one turn to two); 3000 ms make 60.
 : >"$E2E_MARKERS"
 reg_seed 'ORBITON/MinRadius=30' 'ORBITON/timeout=3000' 'D0R/orbiorbi=2' 'D0L/orbiorbi=3'
 check "the panel appears a third time" start_orbiton
 
-draw_circle 512 384 120 ccw 0.85 3
-check "at turn level 1, 0.85 turns run the slot" wait_for_marker D1L
-draw_circle 512 384 120 cw 0.85
+draw_circle 512 384 120 ccw 0.95 3
+check_drawn "at turn level 1, 0.95 turns run the slot" wait_for_marker D1L
+draw_circle 512 384 120 cw 0.95
 settle
-check_eq "at turn level 2, 0.85 turns run nothing" D1L "$(markers)"
+check_eq "at turn level 2, 0.95 turns run nothing" D1L "$(markers)"
 draw_circle 512 384 120 cw 1.25
-check "at turn level 2, 1.25 turns run the slot" wait_for_marker D0R
+check_drawn "at turn level 2, 1.25 turns run the slot" wait_for_marker D0R
 draw_circle 512 384 120 ccw 1.25
 settle
 check_eq "at turn level 3, 1.25 turns run nothing" $'D1L\nD0R' "$(markers)"
-draw_circle 512 384 120 ccw 2.25
-check "at turn level 3, 2.25 turns run the slot" wait_for_marker D0L
+draw_circle 512 384 120 ccw 2.5
+check_drawn "at turn level 3, 2.5 turns run the slot" wait_for_marker D0L
 settle
 check_eq "each ran once" $'D1L\nD0R\nD0L' "$(markers)"
 stop_orbiton

@@ -44,7 +44,7 @@ check "the trace shows the program's start-up libraries (user32.dll, gdi32.dll)"
 check "winmm.dll is not loaded at start" not_loaded winmm.dll
 check "comdlg32.dll is not loaded at start" not_loaded comdlg32.dll
 draw_circle 700 500 100 cw 1.25
-check "the CD action loads winmm.dll" becomes_loaded winmm.dll
+check_drawn "the CD action loads winmm.dll" becomes_loaded winmm.dll
 # There is no CD drive: the commands fail, as they would with the library
 # loaded at start, and the program goes on.
 check_eq "the program still answers after the CD action" 5377 "$(probe send ORBITON32 ORBITON32 WM_USER 0 0)"

@@ -9,8 +9,8 @@
 #   e2e_prefix main                   # this scenario's own copy of it
 #   reg_seed 'ORBITON/kakunin=False' 'D0R/0=1,C:\e2e\marker.exe D0R-0'
 #   start_orbiton
-#   draw_circle 512 384 120 cw 1
-#   check "slot D0R-0 ran" wait_for_marker D0R-0
+#   draw_circle 512 384 120 cw 1.25
+#   check_drawn "slot D0R-0 ran" wait_for_marker D0R-0
 #   e2e_finish                        # prints "N passed, N failed", exits
 #
 # Teardown (Wine processes of every prefix made here, the X server, the
@@ -21,6 +21,10 @@
 #   E2E_TEMPLATE   a directory to keep the prepared prefix in across runs;
 #                  made there when missing. Default: made once per run in
 #                  the work directory.
+#   E2E_TEMPLATE64 the same for the 64-bit prefix (default: E2E_TEMPLATE
+#                  with "64" appended).
+#   E2E_PREPARED=1 the tools, the locale and the templates are ready (set
+#                  by run.sh, which prepares them once for all scenarios).
 #   E2E_KEEP=1     keep the work directory (prefixes, logs) after the run.
 #
 # Everything in here works in UTF-8; the CP932 conversions are done at the
@@ -44,6 +48,7 @@ E2E_MARKER='C:\e2e\marker.exe'
 E2E_PASSED=0
 E2E_FAILED=0
 E2E_PREFIXES=()
+E2E_TEMPLATES_USED=()
 ORBITON_PID=
 
 e2e_log() { printf '[%s] %s\n' "$E2E_SCENARIO" "$*" >&2; }
@@ -66,6 +71,34 @@ e2e_build() {
   }
 }
 
+# e2e_template DIR [win32|win64]: makes the prepared prefix DIR when it is
+# missing, under a lock so that scenarios started side by side make it
+# once. It is ready when DIR/.e2e-ready exists; from then on it is only read.
+e2e_template() {
+  local dir=${1:?usage: e2e_template DIR [win32|win64]} arch=${2:-win32}
+  [[ -f $dir/.e2e-ready ]] && return 0
+  mkdir -p "$(dirname "$dir")" || return 1
+  (
+    flock 9 || exit 1
+    [[ -f $dir/.e2e-ready ]] && exit 0
+    e2e_log "preparing the $arch Wine prefix $dir"
+    rm -rf "$dir"
+    ORBITON_WINEARCH=$arch orbiton_make_prefix "$dir" || exit 1
+    : >"$dir/.e2e-ready"
+  ) 9>"$dir.lock"
+}
+
+# e2e_prepare: what every scenario needs and may share: the tools built,
+# the locale, the prepared 32-bit prefix (the 64-bit one is made when a
+# scenario first asks for it). tests/e2e/run.sh does it once before
+# starting scenarios side by side (and sets E2E_PREPARED=1); a scenario run
+# alone does it itself.
+e2e_prepare() {
+  e2e_build || { e2e_log "building the tools failed"; return 1; }
+  orbiton_wine_locale "$E2E_BUILD" || return 1
+  e2e_template "$E2E_TEMPLATE" win32
+}
+
 # e2e_setup: builds the tools, starts the X server and prepares the
 # template prefix. Exits the scenario when any of it fails.
 e2e_setup() {
@@ -73,25 +106,53 @@ e2e_setup() {
   trap 'exit 130' INT TERM
   E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/orbiton-e2e.XXXXXX") || exit 1
   mkdir -p "$E2E_ARTIFACTS" || exit 1
-  e2e_build || { e2e_log "building the tools failed"; exit 1; }
-  orbiton_wine_locale "$E2E_BUILD" || exit 1
-  orbiton_start_xvfb || exit 1
-  local template=${E2E_TEMPLATE:-$E2E_WORK/template}
-  if [[ ! -f $template/system.reg ]]; then
-    e2e_log "preparing Wine prefix $template"
-    rm -rf "$template"
-    orbiton_make_prefix "$template" || exit 1
+  E2E_TEMPLATE=${E2E_TEMPLATE:-$E2E_WORK/template}
+  E2E_TEMPLATE64=${E2E_TEMPLATE64:-${E2E_TEMPLATE}64}
+  if [[ ${E2E_PREPARED:-} == 1 ]]; then
+    orbiton_wine_locale "$E2E_BUILD" || exit 1
+  else
+    e2e_prepare || exit 1
   fi
-  E2E_TEMPLATE_DIR=$template
+  orbiton_start_xvfb || exit 1
 }
 
-# e2e_prefix NAME: copies the template to a fresh prefix for this scenario,
-# puts the probe and marker into C:\e2e and points WINEPREFIX at it. The
-# marker log of the prefix is $E2E_MARKERS (cleared).
+# e2e_copy_prefix TEMPLATE PREFIX: a prefix of its own at PREFIX, cheaply.
+# Wine's files (some 600 MB) are hard links to the template's, which Wine
+# only reads; the files that Wine rewrites (the registry, the .ini files,
+# the user's profile) are real copies. Everything a scenario creates is
+# its own anyway. e2e_finish checks that no shared file was written.
+e2e_copy_prefix() {
+  local template=$1 prefix=$2 f
+  if ! cp -al "$template" "$prefix" 2>/dev/null; then
+    rm -rf "$prefix"
+    cp -a "$template" "$prefix" || return 1 # another file system: a full copy
+    return 0
+  fi
+  rm -f "$prefix/.e2e-ready"
+  for f in "$prefix"/*.reg "$prefix"/.update-timestamp "$prefix"/drive_c/windows/*.ini; do
+    [[ -f $f ]] && { cp -p --remove-destination "$template/${f#"$prefix"/}" "$f" || return 1; }
+  done
+  for f in drive_c/users drive_c/ProgramData; do
+    [[ -d $template/$f ]] || continue
+    rm -rf "${prefix:?}/$f" && cp -a "$template/$f" "$prefix/$f" || return 1
+  done
+}
+
+# e2e_prefix NAME [win32|win64]: a fresh prefix for this scenario, made
+# from the prepared 32-bit (or 64-bit) template; puts the probe and marker
+# into C:\e2e and points WINEPREFIX at it. The marker log of the prefix is
+# $E2E_MARKERS (cleared).
 e2e_prefix() {
-  local name=${1:?usage: e2e_prefix NAME}
+  local name=${1:?usage: e2e_prefix NAME [win32|win64]} arch=${2:-win32} template
   local prefix=$E2E_WORK/$name
-  cp -a "$E2E_TEMPLATE_DIR" "$prefix" || exit 1
+  template=$E2E_TEMPLATE
+  if [[ $arch == win64 ]]; then
+    template=$E2E_TEMPLATE64
+    e2e_template "$template" win64 || exit 1
+  fi
+  E2E_TEMPLATES_USED+=("$template")
+  export ORBITON_WINEARCH=$arch
+  e2e_copy_prefix "$template" "$prefix" || exit 1
   E2E_PREFIXES+=("$prefix")
   mkdir -p "$prefix/drive_c/e2e"
   cp "$E2E_TOOLS/probe.exe" "$E2E_TOOLS/marker.exe" "$prefix/drive_c/e2e/" || exit 1
@@ -99,6 +160,16 @@ e2e_prefix() {
   E2E_MARKERS=$prefix/drive_c/e2e/markers.txt
   : >"$E2E_MARKERS"
   export ORBITON_MARKER_LOG='C:\e2e\markers.txt'
+}
+
+# template_untouched: no file that the prefixes share with a template has
+# been written since the template was made.
+template_untouched() {
+  local t written
+  for t in "${E2E_TEMPLATES_USED[@]}"; do
+    written=$(find "$t" -type f -newer "$t/.e2e-ready" -print -quit)
+    [[ -z $written ]] || { e2e_log "a shared prefix file was written: $written"; return 1; }
+  done
 }
 
 # winpath UNIX_PATH: the same file as a Windows path on drive Z: (which a
@@ -245,16 +316,88 @@ marker_slot() {
 
 # --- mouse -------------------------------------------------------------
 
+# --- the cursor as the program sees it ----------------------------------
+#
+# One still sample in the middle of a circle ends its chain, as the
+# tracker's rule says; under load Wine and X produce such samples on their
+# own (Wine's copy of the cursor lags the X pointer, xdotool pauses). So
+# every drawing is watched by the probe, which samples GetCursorPos in the
+# same prefix every few milliseconds: a drawing whose cursor stood still
+# for at least one tick period somewhere between leaving its start point
+# and reaching its end point is *disturbed*. Only a failed check after a
+# disturbed drawing may draw once more (check_drawn), and says so.
+
+# The program's tick: a still of this long can give it a still sample.
+E2E_TICK_MS=${E2E_TICK_MS:-50}
+E2E_DRAWN=0 E2E_DISTURBED=0 E2E_REDRAWN=0
+E2E_LAST_DRAW=()      # the arguments of the last drawing, for a redraw
+E2E_LAST_DISTURBED=0  # whether it was disturbed
+E2E_LAST_STILL=       # its longest still, "N ms at X,Y", as the watcher saw it
+E2E_WATCH_PID=
+
+# watch_begin: starts the watcher and waits until it samples. Returns 1
+# (and the drawing goes unwatched) when it does not start.
+watch_begin() {
+  local file=$WINEPREFIX/drive_c/e2e/watch.txt tries=500
+  rm -f "$file" "$file.stop"
+  wine "$E2E_PROBE" watch-cursor 'C:\e2e\watch.txt' 120000 >/dev/null 2>&1 &
+  E2E_WATCH_PID=$!
+  until [[ -s $file ]]; do
+    if ((tries-- <= 0)) || ! kill -0 "$E2E_WATCH_PID" 2>/dev/null; then
+      e2e_log "the cursor watcher did not start; this drawing goes unwatched"
+      kill "$E2E_WATCH_PID" 2>/dev/null
+      E2E_WATCH_PID=
+      return 1
+    fi
+    sleep 0.02
+  done
+}
+
+# watch_end SX SY: stops the watcher and judges the drawing that started at
+# SX,SY: sets E2E_LAST_DISTURBED and E2E_LAST_STILL and counts it.
+watch_end() {
+  local file=$WINEPREFIX/drive_c/e2e/watch.txt still at
+  E2E_LAST_DISTURBED=0 E2E_LAST_STILL=
+  [[ -n $E2E_WATCH_PID ]] || return 0
+  : >"$file.stop"
+  wait_exit "$E2E_WATCH_PID" 5 >/dev/null 2>&1 || kill "$E2E_WATCH_PID" 2>/dev/null
+  E2E_WATCH_PID=
+  # Lines "MS X Y": the first sample, then every change. The motion starts
+  # when the cursor leaves the first sample at the start point; the drawing
+  # ends with the last change. The longest rest in between counts.
+  read -r still at < <(awk -v sx="$1" -v sy="$2" '
+    NR > 1 && NF == 3 { t[n] = $1; x[n] = $2; y[n] = $3; n++ }
+    END {
+      s = 0
+      for (i = 0; i < n; i++) if (x[i] == sx && y[i] == sy) { s = i; break }
+      max = 0; at = "-"
+      for (i = s + 1; i < n - 1; i++)
+        if (t[i + 1] - t[i] > max) { max = t[i + 1] - t[i]; at = x[i] "," y[i] }
+      print (n > 1 ? max : -1), at
+    }' "$file" 2>/dev/null)
+  if [[ ! $still =~ ^[0-9]+$ ]]; then
+    e2e_log "the cursor watcher saw no motion; this drawing goes unjudged"
+    return 0
+  fi
+  E2E_LAST_STILL="$still ms at $at"
+  if ((still >= E2E_TICK_MS)); then
+    E2E_LAST_DISTURBED=1
+    E2E_DISTURBED=$((E2E_DISTURBED + 1))
+    e2e_log "disturbed drawing: the cursor stood still $E2E_LAST_STILL"
+  fi
+}
+
 # draw_ellipse CX CY RX RY cw|ccw TURNS [none|1|3]
 # Moves the pointer round an ellipse, 48 steps a turn, 20 ms a step, in one
-# chained xdotool process. The path starts at the top (CX, CY-RY), and the
-# pointer rests there 100 ms first so the program sees it stop. With a
-# button (1 left, 3 right) the button goes down 150 ms before the motion
-# and up 150 ms after it.
-# Note for choosing TURNS: a turning point is seen only on a sample past it,
-# so a path that ends exactly on one (0.75 or 1 turn from the top) stops
-# short of it; draw 1, 1.25 or 2.25 to pass three quarters, one turn and
-# two turns with margin.
+# chained xdotool process, watched as above. The path starts at the top
+# (CX, CY-RY), and the pointer rests there 100 ms first so the program sees
+# it stop. With a button (1 left, 3 right) the button goes down 150 ms
+# before the motion and up 150 ms after it.
+# Note for choosing TURNS: a turning point is seen only on a sample past it
+# (up to 30 degrees past, when a zero step falls on it), so a path that
+# ends on or just past one (0.75 or 1 turn from the top) can stop short of
+# it; draw 0.95, 1.25 or 2.5 to pass three quarters, one turn and two turns
+# with margin.
 draw_ellipse() {
   if (($# < 6 || $# > 7)); then
     e2e_log "usage: draw_ellipse CX CY RX RY cw|ccw TURNS [none|1|3]"
@@ -285,7 +428,14 @@ draw_ellipse() {
   else
     cmd+=("${path[@]:3}")
   fi
+  E2E_LAST_DRAW=("$@")
+  E2E_DRAWN=$((E2E_DRAWN + 1))
+  local watched=0 rc
+  watch_begin && watched=1
   "${cmd[@]}"
+  rc=$?
+  if ((watched)); then watch_end "${path[1]}" "${path[2]}"; else E2E_LAST_DISTURBED=0 E2E_LAST_STILL=; fi
+  return "$rc"
 }
 
 # draw_circle CX CY R cw|ccw TURNS [none|1|3]: draw_ellipse with RX = RY = R.
@@ -322,6 +472,30 @@ check() {
   local name=$1
   shift
   if "$@" >/dev/null; then pass "$name"; else fail "$name" "'$*' exited $?"; fi
+}
+
+# check_drawn NAME COMMAND [ARGS...]: check for what the last drawing (or
+# the drawing the command makes itself) should have done. When the command fails and that drawing was disturbed
+# (see watch_end), the drawing is made once more, logged, and the command
+# judged again; a failure after an undisturbed drawing is a failure.
+check_drawn() {
+  local name=$1 rc drawn=$E2E_DRAWN
+  shift
+  if "$@" >/dev/null; then pass "$name"; return; fi
+  rc=$?
+  if ((E2E_LAST_DISTURBED && ${#E2E_LAST_DRAW[@]})); then
+    E2E_REDRAWN=$((E2E_REDRAWN + 1))
+    e2e_log "redraw: '$name' failed after a disturbed drawing (still $E2E_LAST_STILL); drawing it once more"
+    # A command that draws its circle itself is simply run again.
+    ((E2E_DRAWN > drawn)) || draw_ellipse "${E2E_LAST_DRAW[@]}"
+    if "$@" >/dev/null; then pass "$name (redrawn)"; return; fi
+    rc=$?
+  fi
+  local how="not watched"
+  if [[ -n $E2E_LAST_STILL ]]; then
+    how="longest still $E2E_LAST_STILL, $( ((E2E_LAST_DISTURBED)) && echo disturbed || echo undisturbed)"
+  fi
+  fail "$name" "'$*' exited $rc; the last drawing (${E2E_LAST_DRAW[*]}): $how"
 }
 
 # check_eq NAME EXPECTED ACTUAL: a failure shows both texts, or for texts
@@ -397,6 +571,8 @@ host_check() {
 # e2e_finish: prints the summary line and exits 0 only when at least one
 # check ran and none failed.
 e2e_finish() {
+  ((${#E2E_TEMPLATES_USED[@]})) && check "the prefixes' shared files stayed untouched" template_untouched
+  printf 'drawings: %d drawn, %d disturbed, %d redrawn\n' "$E2E_DRAWN" "$E2E_DISTURBED" "$E2E_REDRAWN"
   printf '%d passed, %d failed\n' "$E2E_PASSED" "$E2E_FAILED"
   ((E2E_FAILED == 0 && E2E_PASSED > 0))
   exit

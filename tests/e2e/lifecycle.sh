@@ -30,7 +30,7 @@ probe post ORBITON32 ORBITON32 WM_SYSCOMMAND 0xF020 0 >/dev/null # SC_MINIMIZE
 panel_iconic() { probe state "$ORBITON_PANEL" iconic=1 >/dev/null; }
 check "the panel is minimised" panel_iconic
 draw_circle 600 420 150 cw 1.25
-check "a circle still runs its slot" wait_for_marker seen
+check_drawn "a circle still runs its slot" wait_for_marker seen
 
 # A second copy runs beside the first, and both react to the same circle.
 first_pid=$ORBITON_PID
@@ -41,9 +41,14 @@ tries=100
 until two_panels || ((tries-- == 0)); do sleep 0.1; done
 check "a second copy shows its own panel" two_panels
 : >"$E2E_MARKERS"
-draw_circle 600 420 150 cw 1.25
-settle
-check_eq "both copies ran the slot" "$(printf 'seen\nseen')" "$(markers)"
+# both_ran: a circle runs the slot in each copy, once.
+both_ran() {
+  : >"$E2E_MARKERS"
+  draw_circle 600 420 150 cw 1.25
+  settle
+  [[ $(markers) == $'seen\nseen' ]]
+}
+check_drawn "both copies ran the slot" both_ran
 
 probe post ORBITON32 ORBITON32 WM_CLOSE 0 0 >/dev/null
 probe post ORBITON32 ORBITON32 WM_CLOSE 0 0 >/dev/null

@@ -76,7 +76,7 @@ check_eq "--help gives the exit codes" \
 # iniset=1: no first-run defaults over the slot.
 reg_seed 'ORBITON/iniset=1' 'ORBITON/kakunin=False' "$(marker_slot D0R/D0 circle)"
 check "the panel appears" start_orbiton
-check "a circle runs its slot" circle_runs
+check_drawn "a circle runs its slot" circle_runs
 ctl_expect "status: running" 0 "running, version 1.21" "" status
 ctl_expect "version: its own and the panel's" 0 $'orbictl 1.21\npanel 1.21' "" version
 check_eq "WM_USER answers 5377" 5377 "$(probe send ORBITON32 ORBITON32 WM_USER 0 0)"
@@ -90,12 +90,12 @@ screenshot paused
 check "while paused a circle runs nothing" test -z "$(circle_runs && echo ran)"
 ctl_expect "resume" 0 "running" "" resume
 check_eq "the panel answers running" 1 "$(probe send ORBITON32 ORBITON32 WM_USER+1 0 0)"
-check "after resume a circle runs its slot" circle_runs
+check_drawn "after resume a circle runs its slot" circle_runs
 
 check_eq "a set-state with a wrong magic answers 0" \
   "0 0" "$(probe send ORBITON32 ORBITON32 WM_USER+2 0 0x4F524248) $(probe send ORBITON32 ORBITON32 WM_USER+2 0 0)"
 ctl_expect "and changes nothing" 0 "running, version 1.21" "" status
-check "a circle still runs" circle_runs
+check_drawn "a circle still runs" circle_runs
 check_eq "the magic from another program pauses" 1 "$(probe send ORBITON32 ORBITON32 WM_USER+2 0 $MAGIC)"
 ctl_expect "orbictl sees it" 0 "paused, version 1.21" "" status
 ctl_expect "toggle resumes" 0 "running" "" toggle
@@ -123,8 +123,8 @@ ctl_expect "status shows them apart" 0 \
 ctl_expect "toggle with one running pauses both" 0 "$p0: paused"$'\n'"$p1: paused" "" toggle
 check_eq "both answer paused after the toggle" "0 0" "$(send_to "$p0" WM_USER+1 0 0) $(send_to "$p1" WM_USER+1 0 0)"
 ctl_expect "toggle with both paused resumes both" 0 "$p0: running"$'\n'"$p1: running" "" toggle
-circle_runs
-check_eq "a circle runs the slot in both" $'circle\ncircle' "$(markers)"
+ran_in_both() { circle_runs && [[ $(markers) == $'circle\ncircle' ]]; }
+check_drawn "a circle runs the slot in both" ran_in_both
 
 # --- a hung window under the panel's name ------------------------------------------
 wine "$E2E_PROBE" hung-window ORBITON32 ORBITON32 >"$E2E_WORK/hung.out" 2>&1 &
@@ -157,12 +157,7 @@ ctl_expect "once both are closed: exit 2" 2 "" "$NO_PANEL" status
 # In a 64-bit prefix, against a 64-bit and a 32-bit panel at once: the
 # messages cross between processes of both sizes.
 if [[ -f $ORBICTL_EXE64 && -f $ORBITON_EXE64 ]]; then
-  prefix64=$E2E_WORK/win64
-  export ORBITON_WINEARCH=win64
-  e2e_log "preparing 64-bit Wine prefix $prefix64"
-  orbiton_make_prefix "$prefix64" || exit 1
-  E2E_TEMPLATE_DIR=$prefix64
-  e2e_prefix orbictl64
+  e2e_prefix orbictl64 win64
   cp "$ORBICTL_EXE64" "$WINEPREFIX/drive_c/e2e/orbictl.exe" || exit 1
   ctl_expect "64-bit: status without a panel: exit 2" 2 "" "$NO_PANEL" status
   wine "$ORBITON_EXE64" >>"$E2E_WORK/orbiton.out" 2>&1 &

@@ -134,7 +134,7 @@ dot_control() {
 check "mode 1: the panel appears" start_in_mode 1
 check_eq "mode 1: WM_USER + 1 answers 1 at start" 1 "$(state)"
 check_eq "mode 1: the caption shows icon 101" 101 "$(caption_icon)"
-check "mode 1: a circle runs its slot" circle_runs
+check_drawn "mode 1: a circle runs its slot" circle_runs
 dot_control mode1-running "mode 1: the dot moves while detection runs"
 
 right_click_caption
@@ -150,7 +150,7 @@ caps
 right_click_caption
 check_eq "mode 1: a second right-click resumes" 1 "$(state)"
 check_eq "mode 1: the running caption shows icon 101 again" 101 "$(caption_icon)"
-check "mode 1: resumed, a circle runs its slot" circle_runs
+check_drawn "mode 1: resumed, a circle runs its slot" circle_runs
 
 # --- the control messages (any mode; here mode 1) ---------------------------
 
@@ -181,7 +181,7 @@ check "the panel is minimised and shown again after the message" probe state "$O
 check_eq "the minimised panel is paused" 0 "$(state)"
 check_eq "WM_USER + 2 resumes the minimised panel" 1 "$(set_state 1 "$magic")"
 check "it is still minimised and shown" probe state "$ORBITON_PANEL" iconic=1,visible=1
-check "a circle runs its slot with the panel minimised" circle_runs
+check_drawn "a circle runs its slot with the panel minimised" circle_runs
 stop_orbiton
 check_eq "the program ends with 0" 0 $?
 
@@ -197,7 +197,7 @@ check_eq "mode 2: the caption shows icon 101" 101 "$(caption_icon)"
 caps
 check_eq "mode 2: CapsLock on, still runs" 1 "$(state)"
 check_eq "mode 2: CapsLock on, icon 101" 101 "$(caption_icon)"
-check "mode 2: CapsLock on, a circle runs its slot" circle_runs
+check_drawn "mode 2: CapsLock on, a circle runs its slot" circle_runs
 caps
 check_eq "mode 2: CapsLock off, paused" 0 "$(state)"
 check_eq "mode 2: CapsLock off, icon 110" 110 "$(caption_icon)"
@@ -206,7 +206,7 @@ check "mode 2: paused, the dot stands still" dot_still mode2-paused
 caps
 check_eq "mode 2: CapsLock on again, runs" 1 "$(state)"
 check_eq "mode 2: CapsLock on again, icon 101" 101 "$(caption_icon)"
-check "mode 2: CapsLock on again, a circle runs its slot" circle_runs
+check_drawn "mode 2: CapsLock on again, a circle runs its slot" circle_runs
 dot_control mode2-running "mode 2: the dot moves while detection runs"
 
 # Held down, CapsLock ends every tick at once: no circle, no dot, although
@@ -242,7 +242,7 @@ check_eq "mode 3: paused, the right-click changed nothing" 0 "$(state)"
 caps
 check_eq "mode 3: CapsLock off, runs" 1 "$(state)"
 check_eq "mode 3: CapsLock off, icon 101" 101 "$(caption_icon)"
-check "mode 3: CapsLock off, a circle runs its slot" circle_runs
+check_drawn "mode 3: CapsLock off, a circle runs its slot" circle_runs
 
 xdotool keydown Caps_Lock sleep 0.3
 check "mode 3: CapsLock held, a circle runs nothing" circle_runs_nothing
@@ -263,12 +263,7 @@ wait_exit "$PROBE_WINDOW_PID"
 
 ORBITON_EXE=${ORBITON_EXE64:-$E2E_ROOT/build/win64/orbiton.exe}
 exe=$(winpath "$ORBITON_EXE")
-prefix64=$E2E_WORK/pause64
-export ORBITON_WINEARCH=win64
-e2e_log "preparing 64-bit Wine prefix $prefix64"
-orbiton_make_prefix "$prefix64" || exit 1
-E2E_TEMPLATE_DIR=$prefix64
-e2e_prefix pause64run
+e2e_prefix pause64run win64
 reg_seed 'ORBITON/iniset=1' 'ORBITON/kakunin=False'
 check "64-bit: the panel appears in mode 1" start_in_mode 1
 check_eq "64-bit: the caption shows icon 101" 101 "$(caption_icon)"

@@ -17,6 +17,7 @@
 #include <io.h>
 #include <stdio.h>
 #include <initializer_list>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -41,6 +42,7 @@ int usage() {
         "  children HWND|TITLE_PREFIX\n"
         "  msgbox CAPTION TEXT [STYLE]\n"
         "  cursor\n"
+        "  watch-cursor FILE MAX_MS\n"
         "  keys\n"
         "  screen\n"
         "  resources EXE\n"
@@ -395,6 +397,51 @@ int cmdCursor() {
     if (!GetCursorPos(&p)) return 3;
     printf("%ld %ld\n", p.x, p.y);
     return 0;
+}
+
+// The cursor as the program sees it, sampled every few milliseconds until
+// FILE.stop appears or MAX_MS have passed: FILE gets "ready" as soon as
+// sampling runs, then, at the end, one line "MS X Y" for the first sample
+// and for every change (MS since the first sample). A drawing's script
+// reads from it whether the position stood still somewhere, independently
+// of what ORBITON made of the drawing.
+int cmdWatchCursor(const char* path, const char* maxArg) {
+    const DWORD maxMs = strtoul(maxArg, nullptr, 10);
+    char stopPath[MAX_PATH];
+    if (strlen(path) + 6 > sizeof stopPath) return 2;
+    strcpy(stopPath, path);
+    strcat(stopPath, ".stop");
+    struct Change {
+        DWORD ms;
+        LONG x, y;
+    };
+    const int kMaxChanges = 20000;
+    static Change changes[kMaxChanges];
+    int count = 0;
+    FILE* out = fopen(path, "wb");
+    if (!out) return 3;
+    // The first call connects to the display, which takes a good part of a
+    // second: done before "ready", so that no motion goes unseen.
+    POINT last = {LONG_MIN, LONG_MIN}, first;
+    GetCursorPos(&first);
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    fputs("ready\n", out);
+    fflush(out);
+    for (unsigned n = 0;; ++n) {
+        POINT p;
+        QueryPerformanceCounter(&now);
+        const DWORD ms = (DWORD)((now.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart);
+        if (GetCursorPos(&p) && (p.x != last.x || p.y != last.y) && count < kMaxChanges) {
+            changes[count++] = {ms, p.x, p.y};
+            last = p;
+        }
+        if (ms >= maxMs || (n % 4 == 0 && GetFileAttributesA(stopPath) != INVALID_FILE_ATTRIBUTES)) break;
+        Sleep(3);
+    }
+    for (int i = 0; i < count; ++i) fprintf(out, "%lu %ld %ld\n", changes[i].ms, changes[i].x, changes[i].y);
+    return fclose(out) == 0 ? 0 : 3;
 }
 
 // What the program sees of the mouse buttons and CapsLock right now.
@@ -1151,6 +1198,7 @@ int main(int argc, char** argv) {
     if (strcmp(cmd, "children") == 0 && argc == 3) return cmdChildren(argv[2]);
     if (strcmp(cmd, "msgbox") == 0 && (argc == 4 || argc == 5)) return cmdMsgbox(argc, argv);
     if (strcmp(cmd, "cursor") == 0 && argc == 2) return cmdCursor();
+    if (strcmp(cmd, "watch-cursor") == 0 && argc == 4) return cmdWatchCursor(argv[2], argv[3]);
     if (strcmp(cmd, "keys") == 0 && argc == 2) return cmdKeys();
     if (strcmp(cmd, "screen") == 0 && argc == 2) return cmdScreen();
     if (strcmp(cmd, "window") == 0) return cmdWindow(argc, argv);

@@ -78,7 +78,7 @@ check_eq "the first start writes exactly the first-run keys and values" \
 
 check "no notepad runs before the circle" test "$(probe find-class Notepad 0 || echo none)" = none
 draw_circle 600 420 120 cw 1.25
-check "a plain clockwise circle starts notepad" probe find-class Notepad
+check_drawn "a plain clockwise circle starts notepad" probe find-class Notepad
 screenshot notepad
 probe post Notepad - WM_CLOSE 0 0 >/dev/null
 probe gone-title "(無題) - メモ帳" >/dev/null
@@ -94,7 +94,7 @@ check_eq "the second start writes nothing: only the changed value differs" \
   "$(first_run_keys "${changed//\\/\\\\}")" "$(reg_dump)"
 
 draw_circle 600 420 120 cw 1.25
-check "the changed slot is in force" wait_for_marker changed
+check_drawn "the changed slot is in force" wait_for_marker changed
 settle
 check_eq "it ran once" changed "$(markers)"
 check "and notepad did not start" test "$(probe find-class Notepad 0 || echo none)" = none

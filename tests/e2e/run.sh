@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Runs end-to-end scenarios, by default every tests/e2e/*.sh but the
-# helpers, sharing one prepared Wine prefix, and adds up their summaries.
+# helpers, side by side, and adds up their summaries. Each scenario has its
+# own X server and its own prefixes, made cheaply from templates that are
+# prepared once here. Every scenario's output is printed whole, in the
+# order of the list, as soon as it and those before it have ended.
 # Exits 0 only when every scenario reported and none failed.
 #
 #   tests/e2e/run.sh [SCENARIO.sh ...]
+#
+# E2E_JOBS: how many scenarios run at a time (default: one per two
+# processors, at least 2 and at most 8).
 set -u # no -e: every scenario runs and is summed up, also after one has failed
 here=$(cd "$(dirname "$0")" && pwd) || exit 1
 
@@ -16,25 +22,95 @@ else
   done
 fi
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/orbiton-e2e-run.XXXXXX") || exit 1
-trap 'rm -rf "$scratch"' EXIT
-export E2E_TEMPLATE=${E2E_TEMPLATE:-$scratch/prefix}
+cpus=$(nproc 2>/dev/null || echo 2)
+jobs=${E2E_JOBS:-$((cpus / 2))}
+((jobs >= 2)) || jobs=2
+((${E2E_JOBS:-0} > 0 || jobs <= 8)) || jobs=8
 
-passed=0 failed=0 broken=()
-for s in "${scenarios[@]}"; do
-  echo "=== ${s##*/}"
-  bash "$s" 2>&1 | tee "$scratch/out"
-  rc=${PIPESTATUS[0]}
-  summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$scratch/out" | tail -n 1)
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/orbiton-e2e-run.XXXXXX") || exit 1
+pids=()
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+export E2E_TEMPLATE=${E2E_TEMPLATE:-$scratch/prefix}
+export E2E_TEMPLATE64=${E2E_TEMPLATE64:-$scratch/prefix64}
+
+# The tools, the locale and both templates, once for all.
+started=$SECONDS
+echo "=== preparing: the tools, the locale, the 32- and 64-bit prefixes"
+# shellcheck disable=SC2016 # expanded by the shell that sources lib.sh
+if ! bash -c 'source "$1/lib.sh" && e2e_build && orbiton_wine_locale "$E2E_BUILD" &&
+  { e2e_template "$E2E_TEMPLATE64" win64 & e2e_template "$E2E_TEMPLATE" win32 && wait "$!"; }' \
+  prepare "$here"; then
+  echo "broken: preparing the scenarios failed"
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+export E2E_PREPARED=1
+echo "=== prepared in $((SECONDS - started)) s; ${#scenarios[@]} scenarios, $jobs at a time"
+
+# Scenario i writes $scratch/i.out and, when it has ended, $scratch/i.rc.
+run_one() {
+  local i=$1 s=${scenarios[$1]} start=$SECONDS
+  bash "$s" >"$scratch/$i.out" 2>&1
+  local rc=$?
+  echo "$((SECONDS - start))" >"$scratch/$i.time"
+  echo "$rc" >"$scratch/$i.rc"
+}
+
+passed=0 failed=0 drawn=0 disturbed=0 redrawn=0 broken=() times=()
+# report I: prints scenario I whole and adds it up.
+report() {
+  local i=$1 s=${scenarios[$1]} rc summary p f d
+  rc=$(<"$scratch/$i.rc")
+  echo "=== ${s##*/} ($(<"$scratch/$i.time") s)"
+  cat "$scratch/$i.out"
+  times+=("${s##*/} $(<"$scratch/$i.time")")
+  d=$(sed -nE 's/^drawings: ([0-9]+) drawn, ([0-9]+) disturbed, ([0-9]+) redrawn$/\1 \2 \3/p' \
+    "$scratch/$i.out" | tail -n 1)
+  if [[ -n $d ]]; then
+    read -r a b c <<<"$d"
+    drawn=$((drawn + a)) disturbed=$((disturbed + b)) redrawn=$((redrawn + c))
+  fi
+  summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$scratch/$i.out" | tail -n 1)
   if [[ -z $summary ]]; then
     broken+=("${s##*/} (exit $rc, no summary)")
-    continue
+    return
   fi
   read -r p _ f _ <<<"$summary"
   passed=$((passed + p)) failed=$((failed + f))
   ((rc == 0)) || [[ $f != 0 ]] || broken+=("${s##*/} (exit $rc)")
-done
+}
 
+next=0 shown=0 running=0
+while ((shown < ${#scenarios[@]})); do
+  while ((running < jobs && next < ${#scenarios[@]})); do
+    run_one "$next" &
+    pids+=($!)
+    next=$((next + 1)) running=$((running + 1))
+  done
+  # Print every finished scenario whose predecessors are printed.
+  while ((shown < next)) && [[ -f $scratch/$shown.rc ]]; do
+    report "$shown"
+    shown=$((shown + 1))
+  done
+  # Count the ones still running.
+  running=0
+  for ((i = shown; i < next; i++)); do
+    [[ -f $scratch/$i.rc ]] || running=$((running + 1))
+  done
+  ((shown < ${#scenarios[@]})) && sleep 0.5
+done
+pids=()
+
+echo "=== scenario wall times (s): ${times[*]}"
+echo "e2e wall time: $((SECONDS - started)) s with $jobs at a time"
+echo "drawings: $drawn drawn, $disturbed disturbed, $redrawn redrawn"
 for b in "${broken[@]}"; do echo "broken: $b"; done
 echo "$passed passed, $failed failed"
 ((failed == 0 && ${#broken[@]} == 0))

@@ -75,7 +75,7 @@ check_eq "OK stored the untouched quadrants as nothing" "0 0 0 0" \
 check "閉じる closes the setup menu" close_menu
 
 draw_circle 512 384 120 ccw 1.25 3
-check "右ボタン＋左回り now runs the marker, without a restart" wait_for_marker D1L-0
+check_drawn "右ボタン＋左回り now runs the marker, without a restart" wait_for_marker D1L-0
 
 # --- four quadrants --------------------------------------------------------
 
@@ -101,13 +101,13 @@ check "閉じる closes the setup menu" close_menu
 
 # One circle in each quadrant of the 1024x768 screen, clear of its centre.
 draw_circle 300 230 100 ccw 1.25 3
-check "top left runs Q1" wait_for_marker Q1
+check_drawn "top left runs Q1" wait_for_marker Q1
 draw_circle 730 230 100 ccw 1.25 3
-check "top right runs Q2" wait_for_marker Q2
+check_drawn "top right runs Q2" wait_for_marker Q2
 draw_circle 300 560 100 ccw 1.25 3
-check "bottom left runs Q3" wait_for_marker Q3
+check_drawn "bottom left runs Q3" wait_for_marker Q3
 draw_circle 730 560 100 ccw 1.25 3
-check "bottom right runs Q4" wait_for_marker Q4
+check_drawn "bottom right runs Q4" wait_for_marker Q4
 settle
 check_eq "each quadrant ran its own action, once" "$(printf 'Q1\nQ2\nQ3\nQ4')" "$(markers)"
 
@@ -154,7 +154,7 @@ check_eq "Cancel in the chooser leaves the field" 'C:\e2e\marker.exe typed' "$(t
 # The panel's timer runs through the modal loops: a gesture still runs the
 # action as last loaded (split on: bottom right is Q4).
 draw_circle 730 560 100 ccw 1.25 3
-check "with the assignment open, a circle still runs its action" wait_for_marker Q4
+check_drawn "with the assignment open, a circle still runs its action" wait_for_marker Q4
 
 probe click ORBITON 2 >/dev/null
 check "Cancel closes the assignment" closed ORBITON

@@ -55,7 +55,7 @@ check "SETUP opens the dialog \"Setup\"" test -n "$menu"
 check_eq "the panel owns it" "$ORBITON_PANEL" "$(probe owner Setup)"
 
 draw_circle 650 450 120 cw 1.25
-check "with the menu open, a circle runs its action" wait_for_marker D0R
+check_drawn "with the menu open, a circle runs its action" wait_for_marker D0R
 
 # The menu covers the panel from its client area's origin; moved aside, it
 # shows the panel, where the dot is at one point of its path in each of two
@@ -110,25 +110,16 @@ probe click Setup 1 >/dev/null
 check "閉じる closes the menu" closed Setup
 
 : >"$E2E_MARKERS"
-# A side of the tracker's corners can fall short of the radius by one
-# tick's travel: the shapes keep well clear of 100 on both sides.
+# A corner is seen up to 30 degrees past its extreme point (a step without
+# motion on one axis is no turn, so the turn shows a tick later), and a
+# side of the corners can then span as little as 0.37 of the radius: a
+# radius of 300 always passes MinRadius 100, one of 60 never does.
 draw_circle 610 400 60 cw 1.25
 check "a circle of radius 60 is now too small: no confirmation" no_box
 settle
 check_eq "and nothing runs" "" "$(markers)"
-# circle_then_confirm: draws the radius-200 circle and answers its box. A
-# circle drawn under a loaded machine has been seen to run nothing about
-# once in ten suite runs (an open fault, seen in no other scenario's
-# circles as often); this check is about the radius in force, so the one
-# miss is logged and the circle drawn once more.
-circle_then_confirm() {
-  draw_circle 610 400 200 cw 1.25
-  probe answer "確認" IDOK 5000 && return 0
-  e2e_log "the radius-200 circle brought no confirmation box; drawing it once more"
-  draw_circle 610 400 200 cw 1.25
-  probe answer "確認" IDOK 5000
-}
-check "a circle of radius 200 asks for confirmation first" circle_then_confirm
+draw_circle 700 384 300 cw 1.25
+check_drawn "a circle of radius 300 asks for confirmation first" probe answer "確認" IDOK 5000
 check "and then runs its action" wait_for_marker D0R
 
 # Back to no confirmation and radius 30, through the dialog again.
@@ -157,17 +148,20 @@ check_eq "and leaves the level stored" 3 "$(reg_value D0R orbiorbi)"
 
 : >"$E2E_MARKERS"
 draw_circle 650 450 120 cw 1.25
-check "one and a quarter turns still run the action" wait_for_marker D0R
+check_drawn "one and a quarter turns still run the action" wait_for_marker D0R
 
+# Their OK reloads; a timeout of 3000 ms leaves the two-turn circle room
+# (this is about the turn level, not the timeout).
 check "the general settings open" open_from_menu 1006 "$general"
+probe set-text "$general" 5002 3000
 probe click "$general" 1 >/dev/null
 check "OK closes them" closed "$general"
 : >"$E2E_MARKERS"
 draw_circle 650 450 120 cw 1.25
 settle
 check_eq "after their OK, one and a quarter turns run nothing" "" "$(markers)"
-draw_circle 650 450 120 cw 2.25
-check "and two and a quarter turns run the action" wait_for_marker D0R
+draw_circle 650 450 120 cw 2.5
+check_drawn "and two and a half turns run the action" wait_for_marker D0R
 settle
 check_eq "once" 1 "$(marker_count)"
 

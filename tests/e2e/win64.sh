@@ -6,13 +6,8 @@ source "$(dirname "$0")/lib.sh"
 
 ORBITON_EXE=${ORBITON_EXE64:-$E2E_ROOT/build/win64/orbiton.exe}
 e2e_setup
-# Its own prefix: the shared template is 32-bit only.
-prefix64=$E2E_WORK/win64
-export ORBITON_WINEARCH=win64
-e2e_log "preparing 64-bit Wine prefix $prefix64"
-orbiton_make_prefix "$prefix64" || exit 1
-E2E_TEMPLATE_DIR=$prefix64
-e2e_prefix win64run
+# Its own prefix, from the 64-bit template.
+e2e_prefix win64run win64
 
 check "the 64-bit panel appears" start_orbiton
 check_eq "the first start wrote the presets" "1,notepad.exe" "$(reg_value D0R D0)"
@@ -26,7 +21,7 @@ check "the panel appears again" start_orbiton
 # program; a stall of more than one tick mid-circle would end the chain.
 settle
 draw_circle 600 420 150 ccw 1.25
-check "a counter-clockwise circle runs its slot" wait_for_marker win64-D0L
+check_drawn "a counter-clockwise circle runs its slot" wait_for_marker win64-D0L
 stop_orbiton
 check_eq "closing the panel ends it with 0 again" 0 $?
 check_eq "the slot ran once" "win64-D0L" "$(markers)"

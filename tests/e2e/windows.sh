@@ -21,11 +21,11 @@ check "the window opened last is in front" probe state "$last" foreground=1
 check "the one named by the slot is not" probe state "$first" foreground=0
 
 draw_circle 600 450 120 cw 1.25
-check "code 4 brings the window whose title begins with the text to the front" \
+check_drawn "code 4 brings the window whose title begins with the text to the front" \
   probe state "$first" foreground=1,iconic=0
 
 draw_circle 600 450 120 ccw 1.25
-check "code 11 minimises one window" probe state "$first" iconic=1
+check_drawn "code 11 minimises one window" probe state "$first" iconic=1
 check "and the other" probe state "$last" iconic=1
 check "and the panel" probe state "$ORBITON_PANEL" iconic=1
 screenshot minimised
