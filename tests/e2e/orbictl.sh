@@ -50,6 +50,7 @@ circle_runs() {
   settle
   [[ -n $(markers) ]]
 }
+circle_runs_nothing() { ! circle_runs; }
 
 e2e_setup
 e2e_prefix orbictl
@@ -87,7 +88,7 @@ ctl_expect "pause" 0 "paused" "" pause
 check_eq "the panel answers paused" 0 "$(probe send ORBITON32 ORBITON32 WM_USER+1 0 0)"
 ctl_expect "status: paused" 0 "paused, version 1.21" "" status
 screenshot paused
-check "while paused a circle runs nothing" test -z "$(circle_runs && echo ran)"
+check "while paused a circle runs nothing" circle_runs_nothing
 ctl_expect "resume" 0 "running" "" resume
 check_eq "the panel answers running" 1 "$(probe send ORBITON32 ORBITON32 WM_USER+1 0 0)"
 check_drawn "after resume a circle runs its slot" circle_runs
@@ -116,7 +117,7 @@ ctl_expect "status names both, topmost first" 0 \
 ctl_expect "pause addresses both" 0 "$p0: paused"$'\n'"$p1: paused" "" pause
 check_eq "both answer paused" "0 0" "$(send_to "$p0" WM_USER+1 0 0) $(send_to "$p1" WM_USER+1 0 0)"
 screenshot two-paused
-check "a circle runs nothing in either" test -z "$(circle_runs && echo ran)"
+check "a circle runs nothing in either" circle_runs_nothing
 check_eq "one resumed by the probe" 1 "$(send_to "$p1" WM_USER+2 1 $MAGIC)"
 ctl_expect "status shows them apart" 0 \
   "$p0: paused, version 1.21"$'\n'"$p1: running, version 1.21" "" status
