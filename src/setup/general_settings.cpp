@@ -17,6 +17,7 @@ constexpr int kMinRadiusField = 5006;
 constexpr int kStopModeButtons[] = {1019, 1020, 1021};
 constexpr const char* kStopModeTexts[] = {"1", "2", "3"};
 constexpr int32_t kFirstStopMode = 1;
+constexpr int32_t kLastStopMode = kFirstStopMode + static_cast<int32_t>(std::size(kStopModeButtons)) - 1;
 // Each field is read with room for nine characters and the NUL.
 constexpr int kFieldCapacity = 10;
 
@@ -43,9 +44,9 @@ intptr_t onOpen(SetupContext& setup, Hwnd dialog) {
     // 64 bits, as a raised timeout of six long ticks need not fit in 32.
     showNumber(setup.host, dialog, kTimeoutField, int64_t{s.timeoutTicks} * s.tickMs);
     showNumber(setup.host, dialog, kMinRadiusField, s.minRadius);
-    const int32_t button = s.stopMode - kFirstStopMode;
-    if (button >= 0 && button < static_cast<int32_t>(std::size(kStopModeButtons)))
-        setup.host.checkDlgButton(dialog, kStopModeButtons[button], BST_CHECKED_);
+    // Checked before subtracting, so that no stored mode can overflow.
+    if (s.stopMode >= kFirstStopMode && s.stopMode <= kLastStopMode)
+        setup.host.checkDlgButton(dialog, kStopModeButtons[s.stopMode - kFirstStopMode], BST_CHECKED_);
     return 1;  // the default focus
 }
 

@@ -13,14 +13,16 @@ namespace {
 constexpr int kLevelButtons[] = {1019, 1020, 1021};
 constexpr const char* kLevelTexts[] = {"1", "2", "3"};
 constexpr TurnLevel kFirstLevel = 1;
+constexpr TurnLevel kLastLevel = kFirstLevel + static_cast<TurnLevel>(std::size(kLevelButtons)) - 1;
 
 intptr_t onOpen(SetupContext& setup, Hwnd dialog) {
     const EditedGesture edited = editedGestureOf(setup.editedKindCode);
     if (!edited.valid) return 1;
-    // The level as last loaded, not one written here since.
-    const int32_t button = setup.model.gestures[edited.kind].turnLevel - kFirstLevel;
-    if (button >= 0 && button < static_cast<int32_t>(std::size(kLevelButtons)))
-        setup.host.checkDlgButton(dialog, kLevelButtons[button], BST_CHECKED_);
+    // The level as last loaded, not one written here since; checked before
+    // subtracting, so that no stored level can overflow.
+    const TurnLevel level = setup.model.gestures[edited.kind].turnLevel;
+    if (level >= kFirstLevel && level <= kLastLevel)
+        setup.host.checkDlgButton(dialog, kLevelButtons[level - kFirstLevel], BST_CHECKED_);
     return 1;  // the default focus
 }
 

@@ -4,14 +4,21 @@
 // receives its own context with WM_INITDIALOG and every later message, a
 // dialog opened from inside another keeps its own, and each EndDialog result
 // comes back to its caller; a paint cycle through the guards validates the
-// window. Prints one PASS or FAIL line per check; the exit code is the number
-// of failures.
+// window. The file chooser's request is the form every supported system
+// accepts, and the real chooser returns a path of 127 characters and no
+// longer one. Prints one PASS or FAIL line per check; the exit code is the
+// number of failures.
 #include <windows.h>
+#include <commdlg.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "host/scoped.h"
+#include "host/win32/open_file_request.h"
 #include "host/win32/win32_host.h"
+#include "setup/setup_dialogs.h"
 
 using namespace orbiton;
 
@@ -85,6 +92,163 @@ intptr_t dialogProc(void* context, Hwnd dialog, uint32_t msg, uintptr_t wParam, 
     }
 }
 
+// ---- The file chooser ----------------------------------------------------
+
+// The size of the request up to its template name, the last field that
+// Windows 95 and NT 4.0 know: 76 bytes in 32 bits, 136 in 64.
+constexpr DWORD kFormAllSystemsAccept = sizeof(void*) == 4 ? 76 : 136;
+
+bool zeroFrom(const OPENFILENAMEA& ofn, size_t offset) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&ofn);
+    for (size_t i = offset; i < sizeof ofn; ++i)
+        if (bytes[i] != 0) return false;
+    return true;
+}
+
+// A request with every field the seam has set, each to its own value: each
+// must arrive in its field, and nothing at or after the size given.
+void checkTheRequestsForm() {
+    char file[64] = "name";
+    OpenFileName request;
+    request.owner = Hwnd{0x1234};
+    request.filter = "a\0*.a\0";
+    request.filterIndex = 2;
+    request.file = file;
+    request.fileCapacity = sizeof file;
+    request.initialDir = "C:\\dir";
+    request.title = "title";
+    request.flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    request.defaultExtension = "ext";
+    const OPENFILENAMEA ofn = openFileRequestOf(request);
+    std::printf("INFO the request's size is %lu bytes of %u\n", static_cast<unsigned long>(ofn.lStructSize),
+                static_cast<unsigned>(sizeof ofn));
+    check(ofn.lStructSize == kFormAllSystemsAccept, "the chooser's request has the size that Windows 95 and NT 4.0 accept");
+    check(ofn.lStructSize <= sizeof ofn && zeroFrom(ofn, ofn.lStructSize), "and nothing is set past that size");
+    check(ofn.hwndOwner == reinterpret_cast<HWND>(0x1234) && ofn.lpstrFilter == request.filter && ofn.nFilterIndex == 2 &&
+              ofn.lpstrFile == file && ofn.nMaxFile == sizeof file && ofn.lpstrInitialDir == request.initialDir &&
+              ofn.lpstrTitle == request.title && ofn.Flags == request.flags && ofn.lpstrDefExt == request.defaultExtension,
+          "every field the program sets arrives in its field");
+}
+
+// What the program's chooser asks the host for, made into the request the
+// real host would pass; answered as a cancelled chooser.
+struct RecordingDialogs final : Dialogs {
+    OPENFILENAMEA seen{};
+    char shownAtOpen[128] = {};
+    bool asked = false;
+
+    bool getOpenFileName(OpenFileName& request) override {
+        seen = openFileRequestOf(request);
+        std::memcpy(shownAtOpen, request.file, sizeof shownAtOpen - 1);
+        asked = true;
+        return false;
+    }
+    int messageBox(Hwnd, const char*, const char*, uint32_t) override { return 0; }
+    intptr_t dialogBoxParam(Hinstance, uintptr_t, Hwnd, DialogProcedure, void*) override { return -1; }
+    bool endDialog(Hwnd, intptr_t) override { return false; }
+    intptr_t sendDlgItemMessage(Hwnd, int, uint32_t, uintptr_t, intptr_t) override { return 0; }
+    int getDlgItemText(Hwnd, int, char*, int) override { return 0; }
+    bool setDlgItemText(Hwnd, int, const char*) override { return false; }
+    bool checkDlgButton(Hwnd, int, uint32_t) override { return false; }
+    uint32_t isDlgButtonChecked(Hwnd, int) override { return 0; }
+};
+
+void checkTheChoosersRequest(Hwnd owner) {
+    RecordingDialogs dialogs;
+    char path[128];
+    std::memset(path, 'x', sizeof path);
+    const bool chosen = chooseProgramFile(dialogs, owner, path);
+    const OPENFILENAMEA& ofn = dialogs.seen;
+    check(dialogs.asked && !chosen, "the program's chooser asks the host once");
+    check(ofn.lStructSize == kFormAllSystemsAccept, "with the request of the size every supported system accepts");
+    check(ofn.lpstrFile == path && ofn.nMaxFile == 128,
+          "the real host's request gives the caller's 128-byte buffer: 127 characters and the NUL");
+    check(std::strcmp(dialogs.shownAtOpen, "*.EXE") == 0, "holding *.EXE at open");
+    check(ofn.hwndOwner == reinterpret_cast<HWND>(owner.value) && ofn.nFilterIndex == 1 &&
+              ofn.Flags == OFN_HIDEREADONLY && ofn.lpstrInitialDir == nullptr && ofn.lpstrFileTitle == nullptr &&
+              ofn.lpstrCustomFilter == nullptr && ofn.lpfnHook == nullptr && ofn.lpTemplateName == nullptr,
+          "owned by the asking window, the first filter, the read-only box hidden, nothing else given");
+    check(ofn.lpstrDefExt != nullptr && std::strcmp(ofn.lpstrDefExt, "exe") == 0, "exe appended to a bare name");
+}
+
+// The real chooser, answered by a thread timer from inside its own modal
+// loop: the name is typed into its name box and confirmed. Anything still
+// open after that (the chooser, or a message box of it) is cancelled, so
+// that a chooser that does not take the name cannot hang the check.
+struct ChooserScript {
+    const char* name = nullptr;
+    int ticks = 0;
+    int typedAt = 0;
+    bool typed = false;
+    bool cancelled = false;
+};
+ChooserScript script;
+
+BOOL CALLBACK findDialog(HWND w, LPARAM found) {
+    char className[16] = {};
+    GetClassNameA(w, className, sizeof className);
+    if (std::strcmp(className, "#32770") != 0 || !IsWindowVisible(w)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = w;
+    return FALSE;
+}
+
+void CALLBACK answerChooser(HWND, UINT, UINT_PTR, DWORD) {
+    ++script.ticks;
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), findDialog, reinterpret_cast<LPARAM>(&dialog));
+    if (dialog == nullptr) return;
+    // The name box: a combo box in the explorer-style chooser, an edit field in the old one.
+    constexpr int kNameCombo = 0x47c, kNameEdit = 0x480;
+    if (!script.typed) {
+        if (!SetDlgItemTextA(dialog, kNameCombo, script.name) && !SetDlgItemTextA(dialog, kNameEdit, script.name)) return;
+        script.typed = true;
+        script.typedAt = script.ticks;
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    } else if (script.ticks - script.typedAt > 50) {  // 5 s
+        script.cancelled = true;
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+}
+
+// What the program's chooser returns over the real host when name is typed.
+bool chooseThroughTheRealChooser(Hwnd owner, const char* name, char (&path)[128]) {
+    script = ChooserScript{};
+    script.name = name;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, answerChooser);
+    const bool chosen = chooseProgramFile(host, owner, path);
+    KillTimer(nullptr, timer);
+    return chosen;
+}
+
+// A path of exactly length characters: C:\, a folder of the rest, \a.exe.
+// The folder is made, so that the chooser finds where the name points.
+void pathOfLength(size_t length, char* out) {
+    const size_t drive = std::strlen("C:\\");
+    const size_t folder = length - drive - std::strlen("\\a.exe");
+    std::strcpy(out, "C:\\");
+    std::memset(out + drive, 'p', folder);
+    out[drive + folder] = '\0';
+    CreateDirectoryA(out, nullptr);
+    std::strcat(out, "\\a.exe");
+}
+
+void checkTheRealChoosersLimit(Hwnd owner) {
+    char name[200], path[128];
+    pathOfLength(127, name);
+    std::strcpy(path, "before");
+    const bool longest = chooseThroughTheRealChooser(owner, name, path);
+    std::printf("INFO 127 characters: typed %d, chosen %d, cancelled %d\n", script.typed, longest, script.cancelled);
+    check(script.typed && !script.cancelled && longest && std::strcmp(path, name) == 0,
+          "the real chooser takes the request and returns a path of 127 characters whole");
+
+    pathOfLength(128, name);
+    std::strcpy(path, "before");
+    const bool tooLong = chooseThroughTheRealChooser(owner, name, path);
+    std::printf("INFO 128 characters: typed %d, chosen %d, cancelled %d\n", script.typed, tooLong, script.cancelled);
+    check(script.typed && !script.cancelled && !tooLong && path[127] == '\0',
+          "and no path of 128 characters: it answers false, so the caller leaves its field");
+}
+
 }  // namespace
 
 int main() {
@@ -129,6 +293,10 @@ int main() {
     check(outer.commands == 1 && inner.commands == 1, "later messages reach the dialog's own procedure and context");
     check(outer.nestedResult == 42, "a dialog opened from inside another ends with its own result");
     check(host.dialogBoxParam(instance, 999, wa, dialogProc, &outer) == -1, "a missing template gives -1");
+
+    checkTheRequestsForm();
+    checkTheChoosersRequest(wa);
+    checkTheRealChoosersLimit(wa);
 
     DestroyWindow(reinterpret_cast<HWND>(wa.value));
     DestroyWindow(reinterpret_cast<HWND>(wb.value));

@@ -52,10 +52,18 @@ struct Result {
     std::vector<std::string> err;
 };
 
+// Standard output takes the first `writable` lines (all when negative) and
+// fails every line after them, as a full disk or a closed pipe does.
 struct CapturingConsole final : orbictl::Console {
     Result& result;
-    explicit CapturingConsole(Result& r) : result(r) {}
-    void out(const char* line) override { result.out.emplace_back(line); }
+    int writable;
+    explicit CapturingConsole(Result& r, int writableLines = -1) : result(r), writable(writableLines) {}
+    bool out(const char* line) override {
+        if (writable == 0) return false;
+        if (writable > 0) --writable;
+        result.out.emplace_back(line);
+        return true;
+    }
     void err(const char* line) override { result.err.emplace_back(line); }
 };
 
@@ -83,10 +91,10 @@ struct Desk {
         return w;
     }
 
-    Result run(std::vector<const char*> args) {
+    Result run(std::vector<const char*> args, int writableLines = -1) {
         args.insert(args.begin(), "orbictl");
         Result r;
-        CapturingConsole console(r);
+        CapturingConsole console(r, writableLines);
         r.code = orbictl::run(static_cast<int>(args.size()), args.data(), host, console);
         return r;
     }
@@ -180,9 +188,60 @@ TEST(Orbictl, CommandsAgainstZeroOneAndTwoPanels) {
     }
 }
 
+// A line of standard output that cannot be written is a failure: the
+// command still does what it was asked, says on standard error that its
+// output is lost, and exits with 4 unless a failure of its own is named by
+// its code already.
+TEST(Orbictl, AnOutputThatCannotBeWrittenFailsTheCommand) {
+    using K = Kind;
+    const std::string lost = "orbictl: standard output could not be written";
+    const std::string noPanel = "orbictl: no ORBITON panel is running";
+    struct Case {
+        const char* name;
+        std::vector<Kind> panels;
+        std::vector<const char*> args;
+        int writable;  // lines standard output takes before it fails
+        int code;
+        std::vector<std::string> out;
+        std::vector<std::string> err;
+        std::vector<bool> pausedAfter;
+    };
+    const Case cases[] = {
+        {"status, running", {K::Running}, {"status"}, 0, 4, {}, {lost}, {false}},
+        {"status, two: the second line lost", {K::Running, K::Paused}, {"status"}, 1, 4,
+         {"0x00000103: running, version 1.21"}, {lost}, {false, true}},
+        {"pause, two: both still paused", {K::Running, K::Running}, {"pause"}, 0, 4, {}, {lost}, {true, true}},
+        {"toggle, paused", {K::Paused}, {"toggle"}, 0, 4, {}, {lost}, {false}},
+        {"version, one: the panel's line lost", {K::Running}, {"version"}, 1, 4, {"orbictl 1.21"}, {lost}, {false}},
+        {"help", {}, {"--help"}, 0, 4, {}, {lost}, {}},
+        {"version, none: no panel stays the code", {}, {"version"}, 0, 2, {}, {noPanel, lost}, {}},
+        {"status, hung and running: no answer stays the code", {K::Hung, K::Running}, {"status"}, 0, 3, {},
+         {"orbictl: panel 0x00000103 did not answer", lost}, {false, false}},
+        {"status, none: nothing was lost", {}, {"status"}, 0, 2, {}, {noPanel}, {}},
+        {"all lines written", {K::Running}, {"version"}, 2, 0, {"orbictl 1.21", "panel 1.21"}, {}, {false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk d(c.panels);
+        const Result r = d.run(c.args, c.writable);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(d.pausedFlags(), c.pausedAfter);
+    }
+    // A usage error writes only to standard error: its code and text stay.
+    Desk d({K::Running});
+    const Result r = d.run({"stop"}, 0);
+    EXPECT_EQ(r.code, orbictl::kExitUsage);
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.front(), "orbictl: unknown command 'stop'");
+    EXPECT_NE(r.err.back(), lost);
+}
+
 TEST(Orbictl, SendsTheProtocolsMessagesWithATimeoutThatGivesUpOnAHungPanel) {
     const std::string magic = hex(control::kControlMagic);
-    const std::string tail = " SMTO_ABORTIFHUNG " + std::to_string(orbictl::kAnswerTimeoutMs);
+    // The timeout as documented, not the constant: a change of it must show here.
+    const std::string tail = " SMTO_ABORTIFHUNG 2000";
     struct Case {
         const char* command;
         Kind panel;
@@ -255,15 +314,15 @@ TEST(Orbictl, HelpDocumentsTheCommandsAndExitCodesWithoutAPanel) {
             return false;
         };
         for (const char* line : {"  0  done", "  1  usage error", "  2  no panel running",
-                                 "  3  a panel did not answer, or refused (answered 0)"})
+                                 "  3  a panel did not answer, or refused (answered 0)",
+                                 "  4  the output could not be written"})
             EXPECT_TRUE(has(line)) << line;
         for (const char* command : {"status", "pause", "resume", "toggle", "version", "-h, --help"}) {
             bool listed = false;
             for (const std::string& l : r.out) listed = listed || l.rfind(std::string("  ") + command + " ", 0) == 0;
             EXPECT_TRUE(listed) << command;
         }
-        EXPECT_TRUE(has("A panel that does not answer within " + std::to_string(orbictl::kAnswerTimeoutMs) +
-                        " ms is named on standard error."));
+        EXPECT_TRUE(has("A panel that does not answer within 2000 ms is named on standard error."));
     }
 }
 

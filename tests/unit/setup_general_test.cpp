@@ -153,6 +153,35 @@ TEST(GeneralSettingsDialog, OkWritesTheFourValuesInOrderAndReloads) {
     }
 }
 
+// A stored mode outside 1..3, down to the ends of the 32-bit range (longer
+// numbers read as those ends), selects no button and is kept as stored: no
+// mode is worked out from it by arithmetic that could overflow.
+TEST(GeneralSettingsDialog, StopModesOutsideTheRangeToTheEndsOfIntSelectNoneAndStay) {
+    struct Case {
+        const char* stored;
+        int32_t loaded;
+    };
+    const Case cases[] = {
+        {"-2147483648", INT32_MIN}, {"-99999999999", INT32_MIN}, {"-1", -1}, {"0", 0},
+        {"4", 4},                   {"2147483647", INT32_MAX},  {"99999999999", INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        SetupProgram p(seedOf({{{"iniset", "1"}, {"stopmode", c.stored}}}));
+        ASSERT_EQ(p.app.model.settings.stopMode, c.loaded);
+        const Shown shown = openGeneralSettings(p);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(shown.stop[i], BST_UNCHECKED_) << "button " << 1019 + i;
+
+        p.host.dialogScripts[kGeneralSettingsDialogId] = [&](Hwnd d) { p.host.click(d, IDOK_); };
+        runGeneralSettingsDialog(p.app.setup, p.app.panel);
+        Lines expected;
+        for (const char* line : {"kakunin=False", "timeout=1000", "MinRadius=30"}) expected.push_back(kWritten + std::string(line));
+        EXPECT_EQ(p.host.registryWriteLog, expected);
+        EXPECT_EQ(p.host.registryText(kGeneralKey, "stopmode"), c.stored);
+        EXPECT_EQ(p.app.model.settings.stopMode, c.loaded);
+    }
+}
+
 // The reload is the whole model's: values written elsewhere since the last
 // load come into force too, among them a level from the sensitivity dialog.
 TEST(GeneralSettingsDialog, OkBringsIntoForceWhatWasWrittenWithoutAReload) {
@@ -321,6 +350,34 @@ TEST(SensitivityDialog, WritesNothingWithoutASelectionOrOnCancel) {
         runSensitivityDialog(p.app.setup, p.app.panel);
         EXPECT_TRUE(p.host.registryWriteLog.empty());
         EXPECT_EQ(p.registry(), before);
+    }
+}
+
+// A loaded level outside 1..3, down to the ends of the 32-bit range, selects
+// no button, and OK without a choice leaves the stored text as it is.
+TEST(SensitivityDialog, LevelsOutsideTheRangeToTheEndsOfIntSelectNoneAndStay) {
+    struct Case {
+        const char* stored;
+        int32_t loaded;
+    };
+    const Case cases[] = {
+        {"-2147483648", INT32_MIN}, {"-99999999999", INT32_MIN}, {"-1", -1}, {"0", 0},
+        {"4", 4},                   {"2147483647", INT32_MAX},  {"99999999999", INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        SetupProgram p(seedOf({{}, {{"D2R\\orbiorbi", c.stored}}}));
+        p.app.editedKindCode = 3;
+        ASSERT_EQ(p.app.model.gestures[editedGestureOf(3).kind].turnLevel, c.loaded);
+        uint32_t shown[3] = {1, 1, 1};
+        p.host.dialogScripts[kSensitivityDialogId] = [&](Hwnd d) {
+            for (int i = 0; i < 3; ++i) shown[i] = p.host.isDlgButtonChecked(d, 1019 + i);
+            p.host.click(d, IDOK_);
+        };
+        runSensitivityDialog(p.app.setup, p.app.panel);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(shown[i], BST_UNCHECKED_) << "button " << 1019 + i;
+        EXPECT_TRUE(p.host.registryWriteLog.empty());
+        EXPECT_EQ(p.host.registryText("Software\\ORBITON\\D2R", "orbiorbi"), c.stored);
     }
 }
 

@@ -8,9 +8,11 @@
 namespace {
 
 struct StandardConsole final : orbiton::orbictl::Console {
-    void out(const char* line) override {
-        std::fputs(line, stdout);
-        std::fputc('\n', stdout);
+    // Flushed line by line, so that a failed write is seen with its line
+    // and not after the exit code is decided.
+    bool out(const char* line) override {
+        const bool written = std::fputs(line, stdout) >= 0 && std::fputc('\n', stdout) != EOF;
+        return std::fflush(stdout) == 0 && written;
     }
     void err(const char* line) override {
         // Keep the order of the two streams when both go to one place.

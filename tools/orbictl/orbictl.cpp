@@ -51,6 +51,7 @@ constexpr const char* kUsageTail[] = {
     "  1  usage error",
     "  2  no panel running",
     "  3  a panel did not answer, or refused (answered 0)",
+    "  4  the output could not be written",
 };
 
 enum class Command { Status, Pause, Resume, Toggle, Version };
@@ -83,7 +84,10 @@ struct DecimalText {
 };
 
 void printUsage(Console& console, bool toError) {
-    auto print = [&](const char* line) { toError ? console.err(line) : console.out(line); };
+    auto print = [&](const char* line) {
+        if (toError) console.err(line);
+        else console.out(line);
+    };
     for (const char* line : kUsageHead) print(line);
     print(Line({"A panel that does not answer within ", DecimalText(kAnswerTimeoutMs).text,
                 " ms is named on standard error."})
@@ -239,7 +243,25 @@ VersionText versionText(uint32_t answer) {
 
 const char* ownVersion() { return ORBICTL_VERSION; }
 
-int run(int argc, const char* const* argv, Windowing& windows, Console& console) {
+namespace {
+
+// The console as the commands see it: remembers that a line of standard
+// output was lost, while the command goes on (a pause still reaches every
+// panel when its report cannot be written).
+struct WatchedConsole final : Console {
+    Console& console;
+    bool outputLost = false;
+
+    explicit WatchedConsole(Console& c) : console(c) {}
+    bool out(const char* line) override {
+        const bool written = console.out(line);
+        outputLost = outputLost || !written;
+        return written;
+    }
+    void err(const char* line) override { console.err(line); }
+};
+
+int runCommand(int argc, const char* const* argv, Windowing& windows, Console& console) {
     if (argc < 2) return usageError(console, Line({"no command given"}));
     const char* name = argv[1];
     if (isHelp(name)) {
@@ -268,6 +290,17 @@ int run(int argc, const char* const* argv, Windowing& windows, Console& console)
     case Command::Version: session.versions(); break;
     }
     return session.failed ? kExitNoAnswer : kExitDone;
+}
+
+}  // namespace
+
+int run(int argc, const char* const* argv, Windowing& windows, Console& console) {
+    WatchedConsole watched(console);
+    const int code = runCommand(argc, argv, windows, watched);
+    if (!watched.outputLost) return code;
+    console.err("orbictl: standard output could not be written");
+    // A code that already names a failure stays; only "done" would be untrue.
+    return code == kExitDone ? kExitOutputLost : code;
 }
 
 }  // namespace orbiton::orbictl

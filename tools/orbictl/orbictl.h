@@ -19,6 +19,7 @@ enum ExitCode : int {
     kExitUsage = 1,
     kExitNoPanel = 2,
     kExitNoAnswer = 3,  // a panel did not answer in time, or refused (answered 0)
+    kExitOutputLost = 4,  // all else done, but standard output could not be written
 };
 
 // How long one panel may take over one message. The panel answers between
@@ -27,9 +28,10 @@ enum ExitCode : int {
 constexpr uint32_t kAnswerTimeoutMs = 2000;
 
 // Where the client's lines go: standard output and standard error. A line
-// comes without its line end.
+// comes without its line end. out says whether the line was written: a full
+// disk or a closed pipe loses the answer, and the caller must hear of it.
 struct Console {
-    virtual void out(const char* line) = 0;
+    virtual bool out(const char* line) = 0;
     virtual void err(const char* line) = 0;
 
 protected:

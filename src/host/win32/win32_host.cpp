@@ -1,4 +1,5 @@
 #include "host/win32/win32_host.h"
+#include "host/win32/open_file_request.h"
 
 #include <windows.h>
 #include <ime.h>
@@ -429,8 +430,16 @@ bool Win32Host::getOpenFileName(OpenFileName& request) {
     // Without the common dialogs the user cannot choose: as if cancelled.
     const auto chooser = loadOnFirstUse(chooseFile, "comdlg32.dll", "GetOpenFileNameA");
     if (chooser == nullptr) return false;
+    OPENFILENAMEA ofn = openFileRequestOf(request);
+    return chooser(&ofn) != 0;
+}
+
+OPENFILENAMEA openFileRequestOf(const OpenFileName& request) {
     OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
+    // The form Windows 95 and NT 4.0 accept, which ends at the template
+    // name; they reject the longer one of later systems, which take both.
+    // Nothing the program sets lies in the fields after it.
+    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
     ofn.hwndOwner = hwnd(request.owner);
     ofn.lpstrFilter = request.filter;
     ofn.nFilterIndex = request.filterIndex;
@@ -440,7 +449,7 @@ bool Win32Host::getOpenFileName(OpenFileName& request) {
     ofn.lpstrTitle = request.title;
     ofn.Flags = request.flags;
     ofn.lpstrDefExt = request.defaultExtension;
-    return chooser(&ofn) != 0;
+    return ofn;
 }
 
 // ---- Media, programs ---------------------------------------------------------
