@@ -87,22 +87,34 @@ report() {
   ((rc == 0)) || [[ $f != 0 ]] || broken+=("${s##*/} (exit $rc)")
 }
 
-next=0 shown=0 running=0
+# The longest scenarios start first, so that the run ends with short ones
+# (longest first as measured, 15 cores, 7 at a time; the others follow in
+# list order). The output keeps the list's order.
+slow_first=" panel.sh panel_circles.sh pause.sh actions.sh orbictl.sh gestures.sh setup_assign.sh setup_general.sh setup_templates.sh "
+order=()
+for ((i = 0; i < ${#scenarios[@]}; i++)); do
+  [[ $slow_first == *" ${scenarios[i]##*/} "* ]] && order+=("$i")
+done
+for ((i = 0; i < ${#scenarios[@]}; i++)); do
+  [[ $slow_first == *" ${scenarios[i]##*/} "* ]] || order+=("$i")
+done
+
+started_count=0 shown=0 running=0
 while ((shown < ${#scenarios[@]})); do
-  while ((running < jobs && next < ${#scenarios[@]})); do
-    run_one "$next" &
+  while ((running < jobs && started_count < ${#order[@]})); do
+    run_one "${order[started_count]}" &
     pids+=($!)
-    next=$((next + 1)) running=$((running + 1))
+    started_count=$((started_count + 1)) running=$((running + 1))
   done
-  # Print every finished scenario whose predecessors are printed.
-  while ((shown < next)) && [[ -f $scratch/$shown.rc ]]; do
+  # Print every finished scenario whose predecessors in the list are printed.
+  while ((shown < ${#scenarios[@]})) && [[ -f $scratch/$shown.rc ]]; do
     report "$shown"
     shown=$((shown + 1))
   done
   # Count the ones still running.
   running=0
-  for ((i = shown; i < next; i++)); do
-    [[ -f $scratch/$i.rc ]] || running=$((running + 1))
+  for ((i = 0; i < started_count; i++)); do
+    [[ -f $scratch/${order[i]}.rc ]] || running=$((running + 1))
   done
   ((shown < ${#scenarios[@]})) && sleep 0.5
 done
