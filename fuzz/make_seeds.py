@@ -112,6 +112,11 @@ def settings_seeds():
     write("settings_load", "buffer_ends", registry(everything, long))
     write("settings_load", "long_wave", registry(everything, [("ORBITON", "iniset", "SZ", b"1\0"),
                                                               ("ORBITON", "wave", "SZ", (b"", b"a", 144, 1))]))
+    # A general subkey, or the product key, that is there but refuses access
+    # (failures: 0xF0 and the key's index modulo 9): no first run.
+    user = [("ORBITON", "iniset", "SZ", b"1\0"), ("D0R", "D0", "SZ", b"2,calc.exe\0")]
+    write("settings_load", "refused_general", registry(everything, user, failures=0xF5))
+    write("settings_load", "refused_product", registry(everything, user, failures=0xF4))
 
 
 # ---- slot_text -----------------------------------------------------------

@@ -9,7 +9,8 @@
 // fails, and refuses handles that are not open. The expected model is worked
 // out from the registry by a reading of the load rules written here, and
 // compared with what SettingsStore::load filled in, field by field; the
-// first-run presets must be written exactly when "iniset" reads as 0.
+// first-run presets must be written exactly when "iniset" reads as 0 and no
+// key on the way to it is there but refuses access.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -243,6 +244,17 @@ int32_t readNumber(const Tree::Key* k, const char* name, int32_t fallback) {
     return text && !text->empty() ? atoiSaturated(*text) : fallback;
 }
 
+// Whether a load takes t for a first run: "iniset" reads as 0, and no key on
+// the way to it is there but refuses access (which tells nothing of it).
+bool firstRunDue(const Tree& t) {
+    for (const char* path : {"software", "software\\orbiton", "software\\orbiton\\orbiton"}) {
+        const Tree::Key* k = t.find(path);
+        if (k == nullptr) break;  // the way ends at a missing key: "iniset" is missing
+        if (k->denied) return false;
+    }
+    return readNumber(subkey(t, "ORBITON"), "iniset", 0) == 0;
+}
+
 // What writing the first-run presets changes in the registry t, in order.
 std::vector<Change> presetChanges(const Tree& t, bool setFails) {
     std::vector<Change> out;
@@ -425,7 +437,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    const bool presetsDue = readNumber(subkey(reg.tree, "ORBITON"), "iniset", 0) == 0;
+    const bool presetsDue = firstRunDue(reg.tree);
     const std::vector<Change> expected = presetsDue ? presetChanges(reg.tree, reg.setFails) : std::vector<Change>{};
 
     ConfigModel model;
@@ -438,7 +450,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
         // A reload through the held product key fills every field again, and
         // writes the presets again only if "iniset" still reads as 0.
-        const bool dueAgain = readNumber(subkey(reg.tree, "ORBITON"), "iniset", 0) == 0;
+        const bool dueAgain = firstRunDue(reg.tree);
         const std::vector<Change> expectedAgain =
             dueAgain ? presetChanges(reg.tree, reg.setFails) : std::vector<Change>{};
         reg.changes.clear();

@@ -126,6 +126,9 @@ constexpr uint32_t REG_OPTION_NON_VOLATILE_ = 0;
 constexpr uint32_t REG_SZ_ = 1;
 constexpr long ERROR_SUCCESS_ = 0;
 constexpr long ERROR_FILE_NOT_FOUND_ = 2;
+constexpr long ERROR_ACCESS_DENIED_ = 5;
+// An operation through a handle whose key has been deleted since it was opened.
+constexpr long ERROR_KEY_DELETED_ = 1018;
 constexpr long ERROR_MORE_DATA_ = 234;
 
 // Virtual keys

@@ -18,9 +18,9 @@ public:
 
     ScopedKey(Registry& registry, Hkey parent, const char* subKey, Mode mode) : registry(registry) {
         Hkey opened;
-        const long rc = mode == Create ? registry.regCreateKeyEx(parent, subKey, "", REG_OPTION_NON_VOLATILE_,
-                                                                 KEY_ALL_ACCESS_, &opened)
-                                       : registry.regOpenKeyEx(parent, subKey, KEY_ALL_ACCESS_, &opened);
+        rc = mode == Create ? registry.regCreateKeyEx(parent, subKey, "", REG_OPTION_NON_VOLATILE_, KEY_ALL_ACCESS_,
+                                                      &opened)
+                            : registry.regOpenKeyEx(parent, subKey, KEY_ALL_ACCESS_, &opened);
         // Whatever the call left in the out-parameter, a failed open holds nothing.
         if (rc == ERROR_SUCCESS_) key = opened;
     }
@@ -31,6 +31,8 @@ public:
     ScopedKey& operator=(const ScopedKey&) = delete;
 
     bool isOpen() const { return static_cast<bool>(key); }
+    // What the open or create answered.
+    long result() const { return rc; }
     Hkey get() const { return key; }
     // Hands the key over to the caller, who closes it from now on.
     Hkey release() {
@@ -42,6 +44,7 @@ public:
 private:
     Registry& registry;
     Hkey key;
+    long rc;
 };
 
 // A memory device context compatible with another one, with one bitmap

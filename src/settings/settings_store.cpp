@@ -15,9 +15,9 @@ constexpr uint32_t kNumberCapacity = 200;
 constexpr uint32_t kSlotCapacity = 200;
 constexpr uint32_t kSwitchCapacity = 200;
 constexpr uint32_t kWaveCapacity = kMaxTextBytes + 1;
-void setText(Registry& registry, Hkey key, const char* name, const char* text) {
-    registry.regSetValueEx(key, name, REG_SZ_, reinterpret_cast<const uint8_t*>(text),
-                           static_cast<uint32_t>(std::strlen(text) + 1));
+long setText(Registry& registry, Hkey key, const char* name, const char* text) {
+    return registry.regSetValueEx(key, name, REG_SZ_, reinterpret_cast<const uint8_t*>(text),
+                                  static_cast<uint32_t>(std::strlen(text) + 1));
 }
 
 bool isTrue(const char* text) { return std::strcmp(text, kSwitchOnText) == 0; }
@@ -57,25 +57,36 @@ SettingsStore::~SettingsStore() {
     if (productKey) registry.regCloseKey(productKey);
 }
 
-Hkey SettingsStore::obtainProductKey(bool create) {
+Hkey SettingsStore::obtainProductKey(bool create, long& rc) {
+    rc = ERROR_SUCCESS_;
     if (productKey) return productKey;
     ScopedKey software(registry, HKEY_CURRENT_USER_, kSoftwareKey, ScopedKey::Open);
+    rc = software.result();
     if (!software.isOpen()) return nullptr;
     ScopedKey product(registry, software.get(), kProductKey, create ? ScopedKey::Create : ScopedKey::Open);
+    rc = product.result();
     productKey = product.release();
     return productKey;
 }
 
-bool SettingsStore::readRaw(const char* subKey, const char* valueName, uint32_t capacity, char* out) {
-    const Hkey product = obtainProductKey(false);
-    if (!product || capacity == 0) return false;
+// A held product key that has been deleted since (by hand or by another
+// program) is dead: everything through it fails with ERROR_KEY_DELETED, even
+// once the key exists again, and every setting written would go nowhere.
+void SettingsStore::dropProductKey() {
+    if (productKey) registry.regCloseKey(productKey);
+    productKey = nullptr;
+}
+
+long SettingsStore::readOnce(const char* subKey, const char* valueName, uint32_t capacity, char* out) {
+    long rc;
+    const Hkey product = obtainProductKey(false, rc);
+    if (!product) return rc;
     ScopedKey sub(registry, product, subKey, ScopedKey::Open);
-    if (!sub.isOpen()) return false;
+    if (!sub.isOpen()) return sub.result();
     uint32_t type = 0;
     uint32_t size = capacity;
-    if (registry.regQueryValueEx(sub.get(), valueName, &type, reinterpret_cast<uint8_t*>(out), &size) !=
-        ERROR_SUCCESS_)
-        return false;
+    rc = registry.regQueryValueEx(sub.get(), valueName, &type, reinterpret_cast<uint8_t*>(out), &size);
+    if (rc != ERROR_SUCCESS_) return rc;
     // The text ends at its first NUL or at the end of the data. Data that
     // fills the whole buffer without a NUL (only binary data written from
     // outside) is a text of capacity bytes: like any longer one it does not
@@ -83,29 +94,50 @@ bool SettingsStore::readRaw(const char* subKey, const char* valueName, uint32_t 
     if (size > capacity) size = capacity;
     const void* nul = std::memchr(out, '\0', size);
     const size_t length = nul ? static_cast<size_t>(static_cast<const char*>(nul) - out) : size;
-    if (length >= capacity) return false;
+    if (length >= capacity) return ERROR_MORE_DATA_;
     out[length] = '\0';
-    return true;
+    return ERROR_SUCCESS_;
+}
+
+SettingsStore::Lookup SettingsStore::readRaw(const char* subKey, const char* valueName, uint32_t capacity,
+                                             char* out) {
+    if (capacity == 0) return Lookup::Missing;
+    long rc = readOnce(subKey, valueName, capacity, out);
+    if (rc == ERROR_KEY_DELETED_) {
+        dropProductKey();
+        rc = readOnce(subKey, valueName, capacity, out);
+    }
+    if (rc == ERROR_SUCCESS_) return Lookup::Found;
+    return rc == ERROR_ACCESS_DENIED_ ? Lookup::Refused : Lookup::Missing;
 }
 
 void SettingsStore::readText(const char* subKey, const char* valueName, const char* defaultText,
                              uint32_t capacity, char* out) {
     if (capacity == 0) return;
-    if (readRaw(subKey, valueName, capacity, out)) return;
+    if (readRaw(subKey, valueName, capacity, out) == Lookup::Found) return;
     copyShiftJisCut(out, defaultText, capacity - 1);
 }
 
 int32_t SettingsStore::readNumber(const char* subKey, const char* valueName, int32_t defaultNumber) {
     char text[kNumberCapacity];
-    if (!readRaw(subKey, valueName, kNumberCapacity, text) || text[0] == '\0') return defaultNumber;
+    if (readRaw(subKey, valueName, kNumberCapacity, text) != Lookup::Found || text[0] == '\0') return defaultNumber;
     return parseDecimal(text);
 }
 
-void SettingsStore::writeValue(const char* subKey, const char* valueName, const char* text) {
-    const Hkey product = obtainProductKey(true);
-    if (!product) return;
+long SettingsStore::writeOnce(const char* subKey, const char* valueName, const char* text) {
+    long rc;
+    const Hkey product = obtainProductKey(true, rc);
+    if (!product) return rc;
     ScopedKey sub(registry, product, subKey, ScopedKey::Create);
-    if (sub.isOpen()) setText(registry, sub.get(), valueName, text);
+    if (!sub.isOpen()) return sub.result();
+    return setText(registry, sub.get(), valueName, text);
+}
+
+void SettingsStore::writeValue(const char* subKey, const char* valueName, const char* text) {
+    if (writeOnce(subKey, valueName, text) != ERROR_KEY_DELETED_) return;
+    // Made anew, as the first write of a fresh installation makes it.
+    dropProductKey();
+    writeOnce(subKey, valueName, text);
 }
 
 void SettingsStore::writeGesture(const char* subKey, const char* splitText,
@@ -150,7 +182,13 @@ void SettingsStore::loadGeneralValue(const GeneralValue& value) {
 }
 
 void SettingsStore::load() {
-    if (readNumber(kGeneralSubkey, "iniset", 0) == 0) writeFirstRunDefaults();
+    // A first run is an "iniset" that is missing or reads as 0. A key that is
+    // there but refuses the open tells nothing of it: taken for a first run,
+    // it would have the presets written over the user's gestures at every
+    // start and reload.
+    char iniset[kNumberCapacity];
+    const Lookup found = readRaw(kGeneralSubkey, "iniset", kNumberCapacity, iniset);
+    if (found == Lookup::Missing || (found == Lookup::Found && parseDecimal(iniset) == 0)) writeFirstRunDefaults();
 
     for (const GeneralValue& value : kGeneralValues) loadGeneralValue(value);
 

@@ -79,8 +79,16 @@ struct SettingsStore {
     Hkey productKey;
 
 private:
-    Hkey obtainProductKey(bool create);
-    bool readRaw(const char* subKey, const char* valueName, uint32_t capacity, char* out);
+    // How a read ended: with a text; without one (a key or the value is
+    // missing, or it does not fit); or at a key that is there but refused
+    // the access asked for.
+    enum class Lookup { Found, Missing, Refused };
+    // The held product key, or a new one; rc is what the failed open answered.
+    Hkey obtainProductKey(bool create, long& rc);
+    void dropProductKey();
+    Lookup readRaw(const char* subKey, const char* valueName, uint32_t capacity, char* out);
+    long readOnce(const char* subKey, const char* valueName, uint32_t capacity, char* out);
+    long writeOnce(const char* subKey, const char* valueName, const char* text);
     void loadGeneralValue(const GeneralValue& value);
 };
 

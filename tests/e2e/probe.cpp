@@ -66,6 +66,8 @@ int usage() {
         "  dialog-map EXE ID\n"
         "  wide-items DIALOG ID\n"
         "  move HWND|TITLE_PREFIX X Y\n"
+        "  reg-dacl SUBKEY read|all\n"
+        "        SUBKEY is a key under HKEY_CURRENT_USER\n"
         "        DIALOG is a 0x... handle or a dialog's exact caption\n",
         stderr);
     return 2;
@@ -1170,6 +1172,38 @@ int cmdWideItems(const char* dialog, const char* id) {
     return 0;
 }
 
+// reg-dacl SUBKEY read|all: replaces the DACL of HKEY_CURRENT_USER\SUBKEY
+// with one entry that grants everyone KEY_READ (read) or KEY_ALL_ACCESS
+// (all). The key's own DACL only: its subkeys keep theirs. Wine keeps a
+// key's security in the running wineserver alone, so it lasts until the
+// server of the prefix ends.
+int cmdRegDacl(const char* subKey, const char* level) {
+    DWORD granted;
+    if (strcmp(level, "read") == 0) granted = KEY_READ;
+    else if (strcmp(level, "all") == 0) granted = KEY_ALL_ACCESS;
+    else return usage();
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone)) return 3;
+    DWORD aclBytes[64];  // DWORDs: an ACL must be aligned so
+    PACL acl = reinterpret_cast<PACL>(aclBytes);
+    SECURITY_DESCRIPTOR sd;
+    HKEY key = nullptr;
+    LONG rc = ERROR_INVALID_PARAMETER;
+    if (InitializeAcl(acl, sizeof aclBytes, ACL_REVISION) && AddAccessAllowedAce(acl, ACL_REVISION, granted, everyone) &&
+        InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION) && SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE)) {
+        rc = RegOpenKeyExA(HKEY_CURRENT_USER, subKey, 0, WRITE_DAC, &key);
+        if (rc == ERROR_SUCCESS) {
+            rc = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &sd);
+            RegCloseKey(key);
+        }
+    }
+    FreeSid(everyone);
+    if (rc == ERROR_FILE_NOT_FOUND) return 1;
+    if (rc != ERROR_SUCCESS) fprintf(stderr, "reg-dacl: error %ld\n", (long)rc);
+    return rc == ERROR_SUCCESS ? 0 : 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1221,5 +1255,6 @@ int main(int argc, char** argv) {
     if (strcmp(cmd, "dialog-map") == 0 && argc == 4) return cmdDialogMap(argv[2], argv[3]);
     if (strcmp(cmd, "move") == 0 && argc == 5) return cmdMove(argv[2], argv[3], argv[4]);
     if (strcmp(cmd, "wide-items") == 0 && argc == 4) return cmdWideItems(argv[2], argv[3]);
+    if (strcmp(cmd, "reg-dacl") == 0 && argc == 4) return cmdRegDacl(argv[2], argv[3]);
     return usage();
 }

@@ -235,11 +235,20 @@ bool FakeHost::hasKey(const std::string& keyPath) const { return keys.count(lowe
 
 void FakeHost::deleteKey(const std::string& keyPath) {
     const std::string p = lower(keyPath);
+    const auto under = [&p](const std::string& path) { return path == p || path.rfind(p + "\\", 0) == 0; };
     for (auto it = keys.begin(); it != keys.end();) {
-        if (it->first == p || it->first.rfind(p + "\\", 0) == 0) it = keys.erase(it);
+        if (under(it->first)) it = keys.erase(it);
         else ++it;
     }
+    for (auto it = accessLimits.begin(); it != accessLimits.end();) {
+        if (under(it->first)) it = accessLimits.erase(it);
+        else ++it;
+    }
+    for (auto& [handle, open] : handles)
+        if (under(open.path)) open.deleted = true;
 }
+
+void FakeHost::limitKeyAccess(const std::string& keyPath, uint32_t granted) { accessLimits[lower(keyPath)] = granted; }
 
 std::string FakeHost::registryText(const std::string& keyPath, const std::string& name) const {
     auto k = keys.find(lower(keyPath));
@@ -269,35 +278,52 @@ std::string FakeHost::pathOf(Hkey key, const char* subKey) const {
     if (key != HKEY_CURRENT_USER_) {
         auto it = handles.find(key);
         if (it == handles.end()) return std::string("\x01invalid");
-        base = it->second;
+        base = it->second.path;
     }
     return join(base, lower(subKey ? subKey : ""));
 }
 
-long FakeHost::regOpenKeyEx(Hkey key, const char* subKey, uint32_t, Hkey* result) {
+bool FakeHost::isDeleted(Hkey key) const {
+    auto it = handles.find(key);
+    return it != handles.end() && it->second.deleted;
+}
+
+long FakeHost::grant(const std::string& path, uint32_t access) const {
+    auto limit = accessLimits.find(path);
+    return limit != accessLimits.end() && (access & ~limit->second) != 0 ? ERROR_ACCESS_DENIED_ : ERROR_SUCCESS_;
+}
+
+long FakeHost::regOpenKeyEx(Hkey key, const char* subKey, uint32_t access, Hkey* result) {
+    if (isDeleted(key)) return ERROR_KEY_DELETED_;
     const std::string path = pathOf(key, subKey);
     if (keys.count(path) == 0) return ERROR_FILE_NOT_FOUND_;
+    if (const long denied = grant(path, access)) return denied;
     *result = Hkey{nextKeyHandle++};
-    handles[*result] = path;
+    handles[*result] = {path, access};
     return ERROR_SUCCESS_;
 }
 
-long FakeHost::regCreateKeyEx(Hkey key, const char* subKey, const char*, uint32_t, uint32_t, Hkey* result) {
+long FakeHost::regCreateKeyEx(Hkey key, const char* subKey, const char*, uint32_t, uint32_t access, Hkey* result) {
+    if (isDeleted(key)) return ERROR_KEY_DELETED_;
     const std::string path = pathOf(key, subKey);
     if (path.rfind('\x01', 0) == 0) return ERROR_FILE_NOT_FOUND_;
     if (keys.count(path) == 0) {
         keys[path];
         ++registryWrites;
+    } else if (const long denied = grant(path, access)) {
+        return denied;
     }
     *result = Hkey{nextKeyHandle++};
-    handles[*result] = path;
+    handles[*result] = {path, access};
     return ERROR_SUCCESS_;
 }
 
 long FakeHost::regQueryValueEx(Hkey key, const char* name, uint32_t* type, uint8_t* data, uint32_t* size) {
     auto h = handles.find(key);
     if (h == handles.end()) return ERROR_FILE_NOT_FOUND_;
-    auto k = keys.find(h->second);
+    if (h->second.deleted) return ERROR_KEY_DELETED_;
+    if ((h->second.access & KEY_QUERY_VALUE_) == 0) return ERROR_ACCESS_DENIED_;
+    auto k = keys.find(h->second.path);
     if (k == keys.end()) return ERROR_FILE_NOT_FOUND_;
     auto v = k->second.values.find(lower(name));
     if (v == k->second.values.end()) return ERROR_FILE_NOT_FOUND_;
@@ -319,11 +345,15 @@ long FakeHost::regQueryValueEx(Hkey key, const char* name, uint32_t* type, uint8
 
 long FakeHost::regSetValueEx(Hkey key, const char* name, uint32_t type, const uint8_t* data, uint32_t size) {
     auto h = handles.find(key);
-    if (h == handles.end() || keys.count(h->second) == 0) return ERROR_FILE_NOT_FOUND_;
-    keys[h->second].values[lower(name)] = {name, RegistryValue{type, std::string(reinterpret_cast<const char*>(data), size)}};
+    if (h == handles.end()) return ERROR_FILE_NOT_FOUND_;
+    if (h->second.deleted) return ERROR_KEY_DELETED_;
+    if ((h->second.access & KEY_SET_VALUE_) == 0) return ERROR_ACCESS_DENIED_;
+    if (keys.count(h->second.path) == 0) return ERROR_FILE_NOT_FOUND_;
+    const std::string& path = h->second.path;
+    keys[path].values[lower(name)] = {name, RegistryValue{type, std::string(reinterpret_cast<const char*>(data), size)}};
     ++registryWrites;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    registryWriteLog.push_back(h->second + "\\" + name + "=" + text.substr(0, text.find('\0')));
+    registryWriteLog.push_back(path + "\\" + name + "=" + text.substr(0, text.find('\0')));
     return ERROR_SUCCESS_;
 }
 

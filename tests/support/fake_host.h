@@ -56,6 +56,11 @@ struct RegistryValue {
     std::string data;  // raw bytes, NUL included for REG_SZ written by the program
 };
 
+// Access rights of the fake registry (the SDK's values).
+constexpr uint32_t KEY_QUERY_VALUE_ = 0x0001;
+constexpr uint32_t KEY_SET_VALUE_ = 0x0002;
+constexpr uint32_t KEY_READ_ = 0x20019;
+
 struct FakeHost : Host {
     FakeHost();
 
@@ -85,7 +90,14 @@ struct FakeHost : Host {
     void setRegistryRaw(const std::string& keyPath, const std::string& name, uint32_t type,
                         const std::string& bytes);
     bool hasKey(const std::string& keyPath) const;
-    void deleteKey(const std::string& keyPath);  // with its subkeys
+    // Deletes a key with its subkeys, as another program would: handles
+    // opened on them stay open but dead, every operation through one fails
+    // with ERROR_KEY_DELETED, also once a key of the same path is created again.
+    void deleteKey(const std::string& keyPath);
+    // Grants only this access to an existing key, as a DACL does: an open or
+    // create of it asking for more fails with ERROR_ACCESS_DENIED. A query
+    // needs KEY_QUERY_VALUE and a write KEY_SET_VALUE in the handle's access.
+    void limitKeyAccess(const std::string& keyPath, uint32_t granted);
     // The text of a value up to its first NUL; "<missing>" when absent.
     std::string registryText(const std::string& keyPath, const std::string& name) const;
     // Every value under a key path prefix as "path\name=text", sorted.
@@ -252,8 +264,14 @@ private:
     struct Key {
         std::map<std::string, std::pair<std::string, RegistryValue>> values;  // lower name -> (name, value)
     };
+    struct OpenKey {
+        std::string path;  // lower case
+        uint32_t access = 0;
+        bool deleted = false;  // its key was deleted after the open
+    };
     std::map<std::string, Key> keys;        // lower-case path -> key
-    std::map<Hkey, std::string> handles;    // open handle -> lower-case path
+    std::map<std::string, uint32_t> accessLimits;  // lower-case path -> granted access
+    std::map<Hkey, OpenKey> handles;
     std::map<std::string, WindowClass> classes;
     uintptr_t nextKeyHandle = 0x5000;
     uintptr_t nextWindow = 0x100;
@@ -261,6 +279,8 @@ private:
     uintptr_t nextBlock = 0x1A0004;
     void note(const char* format, ...);
     std::string pathOf(Hkey key, const char* subKey) const;
+    bool isDeleted(Hkey key) const;
+    long grant(const std::string& path, uint32_t access) const;
     bool exists(Hwnd w) const;
     intptr_t callProcedure(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 };

@@ -416,6 +416,39 @@ TEST(SettingsStore, ProductKeyIsHeldOnceFoundAndRetriedWhileMissing) {
     EXPECT_EQ(host.registryText("Software\\ORBITON\\D0R", "D0"), "3");
 }
 
+// A held product key that was deleted since is dead, also once a key of
+// that path exists again: a read or write through it drops it, opens the
+// key anew and tries once more.
+TEST(SettingsStore, ADeletedProductKeyIsOpenedAnew) {
+    Store s;
+    s.store.load();
+    const Hkey first = s.store.productKey;
+    ASSERT_NE(first, Hkey{});
+
+    // Put back from outside, as an import of a saved copy would.
+    s.host.deleteKey("Software\\ORBITON");
+    s.host.setRegistryText(kGeneral, "iniset", "1");
+    s.host.setRegistryText(kGeneral, "MinRadius", "44");
+    s.host.setRegistryText("Software\\ORBITON\\D0R", "D0", "5,x");
+    s.host.registryWrites = 0;
+    s.store.load();
+    EXPECT_EQ(s.host.registryWrites, 0);  // "iniset" was found: no presets
+    EXPECT_EQ(s.model.settings.minRadius, 44);
+    EXPECT_EQ(s.model.gestures[0].slots[0].code, 5);
+    EXPECT_NE(s.store.productKey, first);
+    EXPECT_EQ(s.host.openKeyHandles(), 1);
+
+    // Deleted for good: a write creates the key, as the first write of a
+    // fresh installation does.
+    s.host.deleteKey("Software\\ORBITON");
+    s.store.writeValue("D1L", "D4Flag", "True");
+    EXPECT_EQ(s.host.registryText("Software\\ORBITON\\D1L", "D4Flag"), "True");
+    EXPECT_EQ(s.host.openKeyHandles(), 1);
+    char text[16];
+    s.store.readText("D1L", "D4Flag", "dflt", sizeof text, text);
+    EXPECT_STREQ(text, "True");
+}
+
 TEST(SettingsStore, WriteValueCreatesTheProductKeyAndSubkey) {
     FakeHost host;
     ConfigModel model;

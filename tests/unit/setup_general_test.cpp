@@ -203,6 +203,97 @@ TEST(GeneralSettingsDialog, OkBringsIntoForceWhatWasWrittenWithoutAReload) {
     EXPECT_EQ(p.app.model.gestures[0].slots[0].param, std::string());
 }
 
+// An installation the user has set up: the general values and an
+// assignment of its own, no preset, in each of the six gesture subkeys.
+Seed userInstallation() {
+    Seed seed{{{"iniset", "1"}, {"kakunin", "True"}, {"MinRadius", "44"}, {"timeout", "1500"}, {"stopmode", "2"}}};
+    for (GestureKind kind = 0; kind < kGestureKindCount; ++kind) {
+        const std::string name = gestureKindName(kind);
+        seed.gesture[name + "\\D4Flag"] = "False";
+        seed.gesture[name + "\\D0"] = "2,user " + name;
+        for (int zone = 1; zone < kZoneCount; ++zone) seed.gesture[name + "\\D" + std::to_string(zone)] = "0";
+    }
+    return seed;
+}
+
+// A key that is there but refuses the access the store asks for (a DACL
+// that grants reading only, or nothing) is no first run: neither the start
+// nor the reload after OK writes the presets over the user's gestures. A
+// general subkey that is missing is one, as it always was.
+TEST(GeneralSettingsDialog, ARefusedKeyIsNoFirstRunAtStartOrReload) {
+    struct Case {
+        const char* name;
+        const char* key;  // nullptr: the general subkey is deleted instead
+        uint32_t granted;
+        bool firstRun;
+    };
+    const Case cases[] = {
+        {"the general subkey grants reading only", kGeneralKey, testing::KEY_READ_, false},
+        {"the general subkey grants nothing", kGeneralKey, 0, false},
+        {"the product key grants reading only", "Software\\ORBITON", testing::KEY_READ_, false},
+        {"the general subkey is missing", nullptr, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto seed = [&c](FakeHost& host) {
+            seedOf(userInstallation())(host);
+            if (c.key) host.limitKeyAccess(c.key, c.granted);
+            else host.deleteKey(kGeneralKey);
+        };
+        FakeHost seeded;
+        seed(seeded);
+        const Lines stored = seeded.registryDump("Software\\ORBITON");
+
+        SetupProgram p(seed);
+        for (const char* moment : {"after the start", "after OK and its reload"}) {
+            SCOPED_TRACE(moment);
+            if (c.firstRun) {
+                EXPECT_EQ(p.host.registryText(kGeneralKey, "iniset"), "1");
+                EXPECT_EQ(p.host.registryText("Software\\ORBITON\\D0R", "D0"), "1,notepad.exe");
+                EXPECT_EQ(p.app.model.gestures[0].slots[0].code, 1);
+            } else {
+                EXPECT_EQ(p.registry(), stored);
+            }
+            if (c.key == kGeneralKey) {  // the gesture subkeys can be read: the user's assignments are in force
+                EXPECT_EQ(p.app.model.gestures[5].slots[0].code, 2);
+                EXPECT_STREQ(p.app.model.gestures[5].slots[0].param, "user D2L");
+            }
+            p.host.dialogScripts[kGeneralSettingsDialogId] = [&](Hwnd d) { p.host.click(d, IDOK_); };
+            runGeneralSettingsDialog(p.app.setup, p.app.panel);
+        }
+    }
+}
+
+// The product key deleted while the program runs (by hand or by another
+// program) leaves the store's handle dead: OK stores the four values all the
+// same, in the key made anew, and the reload reads them back. The tree made
+// anew has no "iniset", so the reload writes the presets, as a first run does.
+TEST(GeneralSettingsDialog, OkAfterTheProductKeyWasDeletedStoresTheValues) {
+    SetupProgram p(seedOf(userInstallation()));
+    p.host.deleteKey("Software\\ORBITON");
+    p.host.dialogScripts[kGeneralSettingsDialogId] = [&](Hwnd d) {
+        p.host.click(d, 1018);
+        p.host.click(d, 1021);
+        p.host.typeInto(d, 5002, "2500");
+        p.host.typeInto(d, 5006, "55");
+        p.host.click(d, IDOK_);
+    };
+    runGeneralSettingsDialog(p.app.setup, p.app.panel);
+    EXPECT_EQ(p.host.registryText(kGeneralKey, "kakunin"), "False");
+    EXPECT_EQ(p.host.registryText(kGeneralKey, "timeout"), "2500");
+    EXPECT_EQ(p.host.registryText(kGeneralKey, "MinRadius"), "55");
+    EXPECT_EQ(p.host.registryText(kGeneralKey, "stopmode"), "3");
+    const AppSettings& s = p.app.model.settings;
+    EXPECT_FALSE(s.confirm);
+    EXPECT_EQ(s.timeoutTicks, 50);
+    EXPECT_EQ(s.minRadius, 55);
+    EXPECT_EQ(s.stopMode, 3);
+    EXPECT_EQ(p.host.registryText(kGeneralKey, "iniset"), "1");
+    EXPECT_EQ(p.host.registryText("Software\\ORBITON\\D0R", "D0"), "1,notepad.exe");
+    EXPECT_EQ(p.app.model.gestures[0].slots[0].code, 1);
+    EXPECT_EQ(p.host.openKeyHandles(), 1);  // the dead handle was closed
+}
+
 TEST(GeneralSettingsDialog, CancelWritesAndReloadsNothing) {
     struct Case {
         const char* name;
