@@ -26,6 +26,7 @@
 #   E2E_PREPARED=1 the tools, the locale and the templates are ready (set
 #                  by run.sh, which prepares them once for all scenarios).
 #   E2E_KEEP=1     keep the work directory (prefixes, logs) after the run.
+#   E2E_LOG_DRAWINGS=1  log what the cursor watcher saw of every drawing.
 #
 # Everything in here works in UTF-8; the CP932 conversions are done at the
 # edges (probe output, .reg files, reg query output).
@@ -353,8 +354,9 @@ watch_begin() {
   done
 }
 
-# watch_end SX SY: stops the watcher and judges the drawing that started at
-# SX,SY: sets E2E_LAST_DISTURBED and E2E_LAST_STILL and counts it.
+# watch_end SX SY STEPS: stops the watcher and judges the drawing of STEPS
+# steps that started at SX,SY: sets E2E_LAST_DISTURBED and E2E_LAST_STILL
+# and counts it.
 watch_end() {
   local file=$WINEPREFIX/drive_c/e2e/watch.txt still at
   E2E_LAST_DISTURBED=0 E2E_LAST_STILL=
@@ -365,7 +367,8 @@ watch_end() {
   # Lines "MS X Y": the first sample, then every change. The motion starts
   # when the cursor leaves the first sample at the start point; the drawing
   # ends with the last change. The longest rest in between counts.
-  read -r still at < <(awk -v sx="$1" -v sy="$2" '
+  local took
+  read -r still at took < <(awk -v sx="$1" -v sy="$2" '
     NR > 1 && NF == 3 { t[n] = $1; x[n] = $2; y[n] = $3; n++ }
     END {
       s = 0
@@ -373,13 +376,15 @@ watch_end() {
       max = 0; at = "-"
       for (i = s + 1; i < n - 1; i++)
         if (t[i + 1] - t[i] > max) { max = t[i + 1] - t[i]; at = x[i] "," y[i] }
-      print (n > 1 ? max : -1), at
+      print (n > 1 ? max : -1), at, (n > s + 1 ? t[n - 1] - t[s + 1] : 0)
     }' "$file" 2>/dev/null)
   if [[ ! $still =~ ^[0-9]+$ ]]; then
     e2e_log "the cursor watcher saw no motion; this drawing goes unjudged"
     return 0
   fi
-  E2E_LAST_STILL="$still ms at $at"
+  # The motion's length against the path's 20 ms a step, for the record.
+  E2E_LAST_STILL="$still ms at $at, the motion took $took ms for $3 steps of 20 ms"
+  [[ ${E2E_LOG_DRAWINGS:-} == 1 ]] && e2e_log "drawing $E2E_DRAWN: longest still $E2E_LAST_STILL"
   if ((still >= E2E_TICK_MS)); then
     E2E_LAST_DISTURBED=1
     E2E_DISTURBED=$((E2E_DISTURBED + 1))
@@ -434,7 +439,7 @@ draw_ellipse() {
   watch_begin && watched=1
   "${cmd[@]}"
   rc=$?
-  if ((watched)); then watch_end "${path[1]}" "${path[2]}"; else E2E_LAST_DISTURBED=0 E2E_LAST_STILL=; fi
+  if ((watched)); then watch_end "${path[1]}" "${path[2]}" $(((${#path[@]} - 3) / 5)); else E2E_LAST_DISTURBED=0 E2E_LAST_STILL=; fi
   return "$rc"
 }
 
@@ -481,15 +486,17 @@ check() {
 check_drawn() {
   local name=$1 rc drawn=$E2E_DRAWN
   shift
-  if "$@" >/dev/null; then pass "$name"; return; fi
+  "$@" >/dev/null
   rc=$?
+  ((rc == 0)) && { pass "$name"; return; }
   if ((E2E_LAST_DISTURBED && ${#E2E_LAST_DRAW[@]})); then
     E2E_REDRAWN=$((E2E_REDRAWN + 1))
     e2e_log "redraw: '$name' failed after a disturbed drawing (still $E2E_LAST_STILL); drawing it once more"
     # A command that draws its circle itself is simply run again.
     ((E2E_DRAWN > drawn)) || draw_ellipse "${E2E_LAST_DRAW[@]}"
-    if "$@" >/dev/null; then pass "$name (redrawn)"; return; fi
+    "$@" >/dev/null
     rc=$?
+    ((rc == 0)) && { pass "$name (redrawn)"; return; }
   fi
   local how="not watched"
   if [[ -n $E2E_LAST_STILL ]]; then

@@ -440,7 +440,7 @@ int cmdWatchCursor(const char* path, const char* maxArg) {
             last = p;
         }
         if (ms >= maxMs || (n % 4 == 0 && GetFileAttributesA(stopPath) != INVALID_FILE_ATTRIBUTES)) break;
-        Sleep(3);
+        Sleep(5);
     }
     for (int i = 0; i < count; ++i) fprintf(out, "%lu %ld %ld\n", changes[i].ms, changes[i].x, changes[i].y);
     return fclose(out) == 0 ? 0 : 3;
