@@ -47,7 +47,7 @@ int usage() {
         "  screen\n"
         "  resources EXE\n"
         "  window TITLE [--minimized] [--hidden] [--disabled] [--class NAME]\n"
-        "               [--log FILE [--log-placement]]\n"
+        "               [--log FILE [--log-placement]] [--size W H]\n"
         "  send-to HWND MSG WPARAM LPARAM\n"
         "  hung-window TITLE CLASS\n"
         "  caption-icon HWND|TITLE_PREFIX EXE ICON_ID...\n"
@@ -521,6 +521,7 @@ int cmdWindow(int argc, char** argv) {
     const char* className = "OrbitonProbeWindow";
     const char* logPath = nullptr;
     bool minimized = false, hidden = false, disabled = false;
+    int width = 320, height = 200;
     for (int i = 3; i < argc; ++i) {
         if (strcmp(argv[i], "--minimized") == 0) minimized = true;
         else if (strcmp(argv[i], "--hidden") == 0) hidden = true;
@@ -528,7 +529,11 @@ int cmdWindow(int argc, char** argv) {
         else if (strcmp(argv[i], "--class") == 0 && i + 1 < argc) className = argv[++i];
         else if (strcmp(argv[i], "--log") == 0 && i + 1 < argc) logPath = argv[++i];
         else if (strcmp(argv[i], "--log-placement") == 0) gLogPlacement = true;
-        else return usage();
+        else if (strcmp(argv[i], "--size") == 0 && i + 2 < argc) {
+            width = atoi(argv[++i]);
+            height = atoi(argv[++i]);
+            if (width <= 0 || height <= 0) return usage();
+        } else return usage();
     }
     if (logPath && !(gLog = fopen(logPath, "ab"))) {
         fprintf(stderr, "probe: cannot open log %s\n", logPath);
@@ -543,7 +548,7 @@ int cmdWindow(int argc, char** argv) {
     wc.lpszClassName = className;
     if (!RegisterClassA(&wc)) return 3;
     HWND w = CreateWindowExA(0, className, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                             CW_USEDEFAULT, 320, 200, nullptr, nullptr, instance, nullptr);
+                             CW_USEDEFAULT, width, height, nullptr, nullptr, instance, nullptr);
     if (!w) return 3;
     if (disabled) EnableWindow(w, FALSE);
     if (!hidden) ShowWindow(w, minimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
