@@ -327,6 +327,11 @@ marker_slot() {
 # for at least one tick period somewhere between leaving its start point
 # and reaching its end point is *disturbed*. Only a failed check after a
 # disturbed drawing may draw once more (check_drawn), and says so.
+# Over the panel a still also follows a taken circle: WinExec waits until
+# the started program is idle (20-150 ms for marker.exe), and meanwhile
+# nothing moves Wine's copy of the cursor there. That still comes after
+# the completion, so it cannot cause a miss; a check that waits long enough
+# for the action's effect does not take a slow action for a miss.
 
 # The program's tick: a still of this long can give it a still sample.
 E2E_TICK_MS=${E2E_TICK_MS:-50}

@@ -25,7 +25,7 @@ mx=$((px + pw / 2)) my=$((py + ph / 2))
 runs_once() {
   : >"$E2E_MARKERS"
   draw_circle "$1" "$2" "$r" cw 1.25
-  wait_for_marker D0R 5 || return 1
+  wait_for_marker D0R || return 1
   settle
   [[ $(markers) == D0R ]]
 }
