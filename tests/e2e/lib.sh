@@ -115,6 +115,8 @@ e2e_setup() {
     e2e_prepare || exit 1
   fi
   orbiton_start_xvfb || exit 1
+  ((${#E2E_PRIO[@]})) && chrt -f -p 10 "$ORBITON_XVFB_PID" >/dev/null 2>&1
+  return 0
 }
 
 # e2e_copy_prefix TEMPLATE PREFIX: a prefix of its own at PREFIX, cheaply.
@@ -333,6 +335,16 @@ marker_slot() {
 # the completion, so it cannot cause a miss; a check that waits long enough
 # for the action's effect does not take a slow action for a miss.
 
+# The pointer's path is the harness's to keep exact: where the system
+# allows it (as root), xdotool and the X server run under a real-time
+# policy, so that a busy machine cannot hold the pointer itself still for
+# a tick; they sleep between steps and cannot hog a processor. The program
+# and Wine keep their normal priority. E2E_REALTIME=0 turns it off.
+E2E_PRIO=()
+if [[ ${E2E_REALTIME:-1} == 1 ]] && chrt -f 10 true 2>/dev/null; then
+  E2E_PRIO=(chrt -f 10)
+fi
+
 # The program's tick: a still of this long can give it a still sample.
 E2E_TICK_MS=${E2E_TICK_MS:-50}
 E2E_DRAWN=0 E2E_DISTURBED=0 E2E_REDRAWN=0
@@ -442,7 +454,7 @@ draw_ellipse() {
   E2E_DRAWN=$((E2E_DRAWN + 1))
   local watched=0 rc
   watch_begin && watched=1
-  "${cmd[@]}"
+  "${E2E_PRIO[@]}" "${cmd[@]}"
   rc=$?
   if ((watched)); then watch_end "${path[1]}" "${path[2]}" $(((${#path[@]} - 3) / 5)); else E2E_LAST_DISTURBED=0 E2E_LAST_STILL=; fi
   return "$rc"
