@@ -78,7 +78,9 @@ constexpr Name kBoxStyles[] = {
 constexpr Name kInsertAfter[] = {{HWND_BOTTOM_.value, "HWND_BOTTOM"}};
 
 constexpr Name kSwpFlags[] = {
-    {SWP_NOSIZE_, "SWP_NOSIZE"}, {SWP_NOMOVE_, "SWP_NOMOVE"}, {SWP_NOACTIVATE_, "SWP_NOACTIVATE"},
+    {SWP_NOSIZE_, "SWP_NOSIZE"},         {SWP_NOMOVE_, "SWP_NOMOVE"},
+    {SWP_NOZORDER_, "SWP_NOZORDER"},     {SWP_NOACTIVATE_, "SWP_NOACTIVATE"},
+    {SWP_FRAMECHANGED_, "SWP_FRAMECHANGED"},
 };
 
 constexpr Name kExitFlags[] = {
@@ -441,7 +443,7 @@ bool FakeHost::setWindowPos(Hwnd w, Hwnd insertAfter, int x, int y, int cx, int 
          cx, cy, flagsOf(flags, kSwpFlags).c_str());
     auto it = std::find(zOrder.begin(), zOrder.end(), w);
     if (it == zOrder.end()) return false;
-    if (insertAfter == HWND_BOTTOM_) {
+    if (insertAfter == HWND_BOTTOM_ && !(flags & SWP_NOZORDER_)) {
         zOrder.erase(it);
         zOrder.push_back(w);
     }
