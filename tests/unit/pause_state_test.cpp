@@ -98,6 +98,10 @@ TEST(CapsLock, EveryTransitionOfTheModesThatFollowIt) {
           {kOff, true, false, "101", true},
           {kHeldTurningOn, false, false, ""},
           {kOn, false, true, "110", true}}},
+        // The whole state is compared, not the toggle alone: held while it turns
+        // off, the toggle bit equals the 0 of start-up, yet the tick ends.
+        {"mode 3 started on, held at the first tick: the tick ends; released off, no change", 3, kOn,
+         {{kHeldTurningOff, false, false, ""}, {kHeldTurningOff, false, false, ""}, {kOff, true, false, ""}}},
         {"mode 3 started off: runs; on: paused", 3, kOff,
          {{kOff, true, false, ""}, {kOn, false, true, "110", true}, {kOff, true, false, "101", true}}},
         {"mode 7 behaves as mode 3", 7, kOn,
@@ -282,6 +286,21 @@ TEST(RightClick, TogglesOnlyInModeOne) {
     }
 }
 
+// The hide-and-minimise refresh belongs to the CapsLock and control-message
+// paths; a right-click on the minimised panel toggles and redraws the frame
+// it was clicked on, and the panel stays as it is.
+TEST(RightClick, OnTheMinimisedPanelTogglesWithoutTheMinimisedRefresh) {
+    Panel p(1);
+    p.minimise();
+    const std::string invalidate = "InvalidateRect " + p.panel() + " no-erase";
+    EXPECT_EQ(p.rightClickCaption(), 0);
+    EXPECT_EQ(p.host.take(), (std::vector<std::string>{p.pausedIconLine(), p.frameRedraw(), invalidate}));
+    EXPECT_EQ(p.rightClickCaption(), 0);
+    EXPECT_EQ(p.host.take(), (std::vector<std::string>{p.activeIconLine(), p.frameRedraw(), invalidate}));
+    EXPECT_TRUE(p.host.window(p.app.panel).iconic);
+    EXPECT_TRUE(p.host.window(p.app.panel).visible);
+}
+
 TEST(RightClick, InTheClientAreaDoesNothing) {
     Panel p(1);
     p.send(kRightButtonDownInClient, 0, 0x00200020);
@@ -332,6 +351,9 @@ TEST(ControlMessages, SetStateNeedsTheMagic) {
         {"0 pauses", false, 0, kMagic, 1, true},
         {"1 resumes", true, 1, kMagic, 1, false},
         {"any other value resumes", true, 0x8000, kMagic, 1, false},
+        // The whole wParam counts, not its low word (nor, on 64-bit, its low half).
+        {"only the high word set resumes", true, 0x10000, kMagic, 1, false},
+        {"only the top bit set resumes", true, uintptr_t{1} << (8 * sizeof(uintptr_t) - 1), kMagic, 1, false},
         {"pausing a paused panel", true, 0, kMagic, 1, true},
         {"resuming a running panel", false, 1, kMagic, 1, false},
         {"the magic plus one is refused", false, 0, kMagic + 1, 0, false},
