@@ -797,11 +797,19 @@ intptr_t FakeHost::dialogBoxParam(Hinstance, uintptr_t templateId, Hwnd owner, D
         fw.dialogContext = context;
     }
     auto controls = dialogTemplates.find(templateId);
+    // The default focus is the first control with a tab stop; in every
+    // template of the program that is the first one, its default button.
+    Hwnd firstControl;
     if (controls != dialogTemplates.end())
-        for (const DialogControl& c : controls->second) windows[addChild(dialog, c.id, c.className)].title = c.text;
+        for (const DialogControl& c : controls->second) {
+            const Hwnd control = addChild(dialog, c.id, c.className);
+            windows[control].title = c.text;
+            if (!firstControl) firstControl = control;
+        }
     const Hwnd before = foreground;
     foreground = dialog;
-    sendToDialog(dialog, WM_INITDIALOG_, 0, reinterpret_cast<intptr_t>(context));
+    if (sendToDialog(dialog, WM_INITDIALOG_, firstControl.value, reinterpret_cast<intptr_t>(context)) != 0)
+        windows[dialog].focus = firstControl;
     auto script = dialogScripts.find(templateId);
     if (script != dialogScripts.end() && !windows[dialog].ended) script->second(dialog);
     if (!windows[dialog].ended) endDialog(dialog, IDCANCEL_);
