@@ -205,7 +205,9 @@ constexpr int IDCANCEL_ = 2;
 constexpr Hwnd HWND_BOTTOM_{1};
 constexpr uint32_t SWP_NOSIZE_ = 0x0001;
 constexpr uint32_t SWP_NOMOVE_ = 0x0002;
+constexpr uint32_t SWP_NOZORDER_ = 0x0004;
 constexpr uint32_t SWP_NOACTIVATE_ = 0x0010;
+constexpr uint32_t SWP_FRAMECHANGED_ = 0x0020;
 
 // ExitWindowsEx
 constexpr uint32_t EWX_LOGOFF_ = 0x0;

@@ -6,7 +6,12 @@ namespace orbiton {
 
 void PauseState::setPaused(Windowing& windowing, bool nowPaused, Hwnd panel) {
     paused = nowPaused;
-    windowing.setClassIcon(panel, currentIcon());
+    const Hicon icon = currentIcon();
+    // The system draws a new class icon only when it next paints the frame,
+    // which may be long after: redraw the frame now, so that the caption
+    // shows the state at once. Only a change needs it; setting the same
+    // icon again draws nothing new.
+    if (windowing.setClassIcon(panel, icon) != icon) redrawFrame(windowing, panel);
 }
 
 void PauseState::toggle(Windowing& windowing, Hwnd panel) { setPaused(windowing, !paused, panel); }
@@ -23,6 +28,11 @@ bool PauseState::checkCapsLock(Input& input, Windowing& windowing, int32_t stopM
     setPaused(windowing, stopMode == kStopModeCapsLockOn ? state != 1 : state != 0, panel);
     refreshMinimisedPanel(windowing, panel);
     return false;
+}
+
+void redrawFrame(Windowing& windowing, Hwnd panel) {
+    windowing.setWindowPos(panel, nullptr, 0, 0, 0, 0,
+                           SWP_NOSIZE_ | SWP_NOMOVE_ | SWP_NOZORDER_ | SWP_NOACTIVATE_ | SWP_FRAMECHANGED_);
 }
 
 void refreshMinimisedPanel(Windowing& windowing, Hwnd panel) {

@@ -29,7 +29,7 @@ struct PauseState {
     Hicon currentIcon() const { return paused ? pausedIcon : activeIcon; }
 
     // Stores the flag and puts its icon on the panel's class, also when the
-    // flag did not change.
+    // flag did not change; when the class icon changes, redraws the frame.
     void setPaused(Windowing& windowing, bool nowPaused, Hwnd panel);
     void toggle(Windowing& windowing, Hwnd panel);
 
@@ -37,6 +37,10 @@ struct PauseState {
     // True when the tick must end at once (the key is held down).
     bool checkCapsLock(Input& input, Windowing& windowing, int32_t stopMode, Hwnd panel);
 };
+
+// Redraws the panel's frame (caption, icon, border) where it is, without
+// touching its client area, its place or its activation.
+void redrawFrame(Windowing& windowing, Hwnd panel);
 
 // A minimised panel keeps showing its old icon until it is shown anew:
 // hide it and minimise it again.

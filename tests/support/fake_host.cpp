@@ -78,7 +78,9 @@ constexpr Name kBoxStyles[] = {
 constexpr Name kInsertAfter[] = {{HWND_BOTTOM_.value, "HWND_BOTTOM"}};
 
 constexpr Name kSwpFlags[] = {
-    {SWP_NOSIZE_, "SWP_NOSIZE"}, {SWP_NOMOVE_, "SWP_NOMOVE"}, {SWP_NOACTIVATE_, "SWP_NOACTIVATE"},
+    {SWP_NOSIZE_, "SWP_NOSIZE"},         {SWP_NOMOVE_, "SWP_NOMOVE"},
+    {SWP_NOZORDER_, "SWP_NOZORDER"},     {SWP_NOACTIVATE_, "SWP_NOACTIVATE"},
+    {SWP_FRAMECHANGED_, "SWP_FRAMECHANGED"},
 };
 
 constexpr Name kExitFlags[] = {
@@ -471,7 +473,7 @@ bool FakeHost::setWindowPos(Hwnd w, Hwnd insertAfter, int x, int y, int cx, int 
          cx, cy, flagsOf(flags, kSwpFlags).c_str());
     auto it = std::find(zOrder.begin(), zOrder.end(), w);
     if (it == zOrder.end()) return false;
-    if (insertAfter == HWND_BOTTOM_) {
+    if (insertAfter == HWND_BOTTOM_ && !(flags & SWP_NOZORDER_)) {
         zOrder.erase(it);
         zOrder.push_back(w);
     }
@@ -825,11 +827,19 @@ intptr_t FakeHost::dialogBoxParam(Hinstance, uintptr_t templateId, Hwnd owner, D
         fw.dialogContext = context;
     }
     auto controls = dialogTemplates.find(templateId);
+    // The default focus is the first control with a tab stop; in every
+    // template of the program that is the first one, its default button.
+    Hwnd firstControl;
     if (controls != dialogTemplates.end())
-        for (const DialogControl& c : controls->second) windows[addChild(dialog, c.id, c.className)].title = c.text;
+        for (const DialogControl& c : controls->second) {
+            const Hwnd control = addChild(dialog, c.id, c.className);
+            windows[control].title = c.text;
+            if (!firstControl) firstControl = control;
+        }
     const Hwnd before = foreground;
     foreground = dialog;
-    sendToDialog(dialog, WM_INITDIALOG_, 0, reinterpret_cast<intptr_t>(context));
+    if (sendToDialog(dialog, WM_INITDIALOG_, firstControl.value, reinterpret_cast<intptr_t>(context)) != 0)
+        windows[dialog].focus = firstControl;
     auto script = dialogScripts.find(templateId);
     if (script != dialogScripts.end() && !windows[dialog].ended) script->second(dialog);
     if (!windows[dialog].ended) endDialog(dialog, IDCANCEL_);

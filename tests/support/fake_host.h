@@ -33,6 +33,9 @@ struct FakeWindow {
     DialogProcedure dialogProcedure = nullptr;
     void* dialogContext = nullptr;
     bool ended = false;
+    // A dialog's control with the focus: the one the dialog manager gives it
+    // at opening when WM_INITDIALOG answers nonzero, none otherwise.
+    Hwnd focus;
     bool hung = false;  // sends with a timeout give up on it
     std::map<int, std::string> itemTexts;  // a dialog's item texts set by id
     // A dialog control: its check state, and a list box's items and selection.

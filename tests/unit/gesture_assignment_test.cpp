@@ -53,7 +53,7 @@ bool shown(FakeHost& host, Hwnd dialog, int id) { return host.isWindowVisible(ho
 struct ZoneView {
     std::string selectedLabel;  // "" for no selection
     std::string caption, field;
-    bool list = false, fieldShown = false, browseShown = false;
+    bool list = false, fieldShown = false, browseShown = false, captionShown = false;
 };
 
 ZoneView zoneView(FakeHost& host, Hwnd dialog, int zone) {
@@ -65,6 +65,7 @@ ZoneView zoneView(FakeHost& host, Hwnd dialog, int zone) {
     v.list = shown(host, dialog, listOf(zone));
     v.fieldShown = shown(host, dialog, fieldOf(zone));
     v.browseShown = shown(host, dialog, browseOf(zone));
+    v.captionShown = shown(host, dialog, captionOf(zone));
     return v;
 }
 
@@ -208,6 +209,8 @@ TEST(GestureAssignmentDialog, TheSplitFlagChoosesTheGroupsSeen) {
             SCOPED_TRACE("zone " + std::to_string(zone));
             const bool groupSeen = (zone == 0) != c.checked;
             EXPECT_EQ(views[zone].list, groupSeen);
+            // The caption goes with its group, also when it is empty (zone 2).
+            EXPECT_EQ(views[zone].captionShown, groupSeen);
             if (groupSeen) {
                 EXPECT_EQ(views[zone].caption, seen[zone].caption);
                 EXPECT_EQ(views[zone].fieldShown, seen[zone].field);
@@ -381,6 +384,37 @@ TEST(GestureAssignmentDialog, OkWritesTheEditedGesturesSubkey) {
         EXPECT_EQ(p.host.registryWriteLog,
                   writtenUnder(c.written, {"D4Flag=False", "D0=0", "D1=0", "D2=3,x.exe", "D3=0", "D4=0"}));
         EXPECT_EQ(p.app.model.gestures[c.kind].slots[2].code, 3);
+    }
+}
+
+// A code that names no gesture (the menu sets only the six, but nothing
+// else limits the value): the dialog shows no gesture's settings, in
+// particular not those of the first gesture an unchecked code would fall
+// back to, and OK writes nothing, above all nothing onto the product key
+// itself, and reloads nothing.
+TEST(GestureAssignmentDialog, ACodeNamingNoGestureShowsAndWritesNothing) {
+    for (int32_t code : {0, 4, 100, 104, -1}) {
+        SCOPED_TRACE("code " + std::to_string(code));
+        SetupProgram p(seedOf({{"D4Flag", "True"}, {"D0", "1,notepad.exe"}, {"D1", "4,Title"}}));
+        p.app.editedKindCode = code;
+        p.host.setRegistryText("Software\\ORBITON\\ORBITON", "MinRadius", "77");  // not loaded unless reloaded
+        const Lines before = p.registry();
+        uint32_t split = BST_CHECKED_;
+        ZoneView views[kZoneCount];
+        runAssignment(p, [&](FakeHost& h, Hwnd d) {
+            split = h.isDlgButtonChecked(d, kSplitBox);
+            for (int zone = 0; zone < kZoneCount; ++zone) views[zone] = zoneView(h, d, zone);
+            h.click(d, IDOK_);
+        });
+        EXPECT_EQ(split, BST_UNCHECKED_);
+        for (int zone = 0; zone < kZoneCount; ++zone) {
+            EXPECT_EQ(views[zone].selectedLabel, "") << "zone " << zone;
+            EXPECT_EQ(views[zone].field, "") << "zone " << zone;
+        }
+        EXPECT_TRUE(p.host.registryWriteLog.empty());
+        EXPECT_EQ(p.registry(), before);
+        EXPECT_EQ(p.app.model.settings.minRadius, 30);
+        EXPECT_TRUE(p.app.model.gestures[0].split);
     }
 }
 

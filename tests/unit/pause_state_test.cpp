@@ -41,6 +41,10 @@ struct Panel {
     std::string pausedIconLine() const { return iconLine(app.pause.pausedIcon); }
     std::string activeIconLine() const { return iconLine(app.pause.activeIcon); }
     std::string timerDefault() const { return "DefWindowProc " + panel() + " WM_TIMER 0x1 0x0"; }
+    // The frame redrawn in place, so that the caption shows a new icon at once.
+    std::string frameRedraw() const {
+        return "SetWindowPos " + panel() + " 0x0 0 0 0 0 SWP_NOSIZE|SWP_NOMOVE|SWP_NOZORDER|SWP_NOACTIVATE|SWP_FRAMECHANGED";
+    }
 
     // One tick with the cursor moved; true when the tracker got the sample,
     // that is, the tick went on past the pause test to detection.
@@ -62,6 +66,7 @@ struct CapsStep {
     bool detects;      // the tick reaches detection
     bool paused;       // after the tick
     const char* icon;  // the icon set on this tick: "101", "110" or "" for none
+    bool redraw = false;  // the frame is redrawn after it: the icon changed
 };
 
 struct CapsCase {
@@ -80,24 +85,28 @@ TEST(CapsLock, EveryTransitionOfTheModesThatFollowIt) {
           {kOn, true, false, "101"},           // taken over on release; the icon is set although unchanged
           {kOn, true, false, ""},
           {kHeldTurningOff, false, false, ""},
-          {kOff, false, true, "110"},
+          {kOff, false, true, "110", true},
           {kOff, false, true, ""},
           {kHeldTurningOn, false, true, ""},
-          {kOn, true, false, "101"}}},
+          {kOn, true, false, "101", true}}},
         {"mode 2 started on: taken over at the first tick, runs", 2, kOn,
-         {{kOn, true, false, "101"}, {kOn, true, false, ""}, {kOff, false, true, "110"}}},
+         {{kOn, true, false, "101"}, {kOn, true, false, ""}, {kOff, false, true, "110", true}}},
         {"mode 3 started on: paused from the first tick; off: runs", 3, kOn,
-         {{kOn, false, true, "110"},
+         {{kOn, false, true, "110", true},
           {kOn, false, true, ""},
           {kHeldTurningOff, false, true, ""},
-          {kOff, true, false, "101"},
+          {kOff, true, false, "101", true},
           {kHeldTurningOn, false, false, ""},
-          {kOn, false, true, "110"}}},
+          {kOn, false, true, "110", true}}},
+        // The whole state is compared, not the toggle alone: held while it turns
+        // off, the toggle bit equals the 0 of start-up, yet the tick ends.
+        {"mode 3 started on, held at the first tick: the tick ends; released off, no change", 3, kOn,
+         {{kHeldTurningOff, false, false, ""}, {kHeldTurningOff, false, false, ""}, {kOff, true, false, ""}}},
         {"mode 3 started off: runs; on: paused", 3, kOff,
-         {{kOff, true, false, ""}, {kOn, false, true, "110"}, {kOff, true, false, "101"}}},
+         {{kOff, true, false, ""}, {kOn, false, true, "110", true}, {kOff, true, false, "101", true}}},
         {"mode 7 behaves as mode 3", 7, kOn,
-         {{kOn, false, true, "110"}, {kHeldTurningOff, false, true, ""}, {kOff, true, false, "101"},
-          {kOn, false, true, "110"}}},
+         {{kOn, false, true, "110", true}, {kHeldTurningOff, false, true, ""}, {kOff, true, false, "101", true},
+          {kOn, false, true, "110", true}}},
     };
     for (const CapsCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,10 +119,11 @@ TEST(CapsLock, EveryTransitionOfTheModesThatFollowIt) {
             EXPECT_EQ(p.app.pause.paused, s.paused);
             std::vector<std::string> icons;
             for (const std::string& line : p.host.take())
-                if (line.rfind("SetClassIcon", 0) == 0) icons.push_back(line);
+                if (line.rfind("SetClassIcon", 0) == 0 || line.rfind("SetWindowPos", 0) == 0) icons.push_back(line);
             std::vector<std::string> expected;
             if (std::string(s.icon) == "101") expected.push_back(p.activeIconLine());
             if (std::string(s.icon) == "110") expected.push_back(p.pausedIconLine());
+            if (s.redraw) expected.push_back(p.frameRedraw());
             EXPECT_EQ(icons, expected);
             EXPECT_EQ(p.host.classIcon(p.app.panel), p.app.pause.currentIcon());
         }
@@ -167,6 +177,7 @@ TEST(CapsLock, AnUnchangedStateIsReadOnceAndChangesNothing) {
         EXPECT_NE(line.rfind("SetClassIcon", 0), 0u) << line;
         EXPECT_NE(line.rfind("ShowWindow", 0), 0u) << line;
         EXPECT_NE(line.rfind("InvalidateRect", 0), 0u) << line;
+        EXPECT_NE(line.rfind("SetWindowPos", 0), 0u) << line;
     }
 }
 
@@ -209,11 +220,11 @@ TEST(CapsLock, MinimisedPanelIsHiddenAndMinimisedAgainWithTheNewIcon) {
     const Case cases[] = {
         {"minimised, taken over", true, kOn,
          [](const Panel& p) {
-             return std::vector<std::string>{p.pausedIconLine(), "ShowWindow " + p.panel() + " SW_HIDE",
+             return std::vector<std::string>{p.pausedIconLine(), p.frameRedraw(), "ShowWindow " + p.panel() + " SW_HIDE",
                                              "ShowWindow " + p.panel() + " SW_MINIMIZE", p.timerDefault()};
          }},
         {"shown, taken over", false, kOn,
-         [](const Panel& p) { return std::vector<std::string>{p.pausedIconLine(), p.timerDefault()}; }},
+         [](const Panel& p) { return std::vector<std::string>{p.pausedIconLine(), p.frameRedraw(), p.timerDefault()}; }},
         {"minimised, held", true, kHeldTurningOn,
          [](const Panel& p) { return std::vector<std::string>{p.timerDefault()}; }},
         {"minimised, unchanged", true, kOff, [](const Panel&) { return std::vector<std::string>{}; }},
@@ -261,7 +272,7 @@ TEST(RightClick, TogglesOnlyInModeOne) {
             EXPECT_EQ(p.rightClickCaption(), 0);
             if (c.toggles) {
                 EXPECT_EQ(p.host.take(), (std::vector<std::string>{pausedAfter ? p.pausedIconLine() : p.activeIconLine(),
-                                                                   invalidate}));
+                                                                   p.frameRedraw(), invalidate}));
                 EXPECT_EQ(p.app.pause.paused, pausedAfter);
                 EXPECT_EQ(p.send(control::kStateMessage, 0, 0), pausedAfter ? 0 : 1);
                 EXPECT_EQ(p.tickDetects(), !pausedAfter);
@@ -273,6 +284,21 @@ TEST(RightClick, TogglesOnlyInModeOne) {
             }
         }
     }
+}
+
+// The hide-and-minimise refresh belongs to the CapsLock and control-message
+// paths; a right-click on the minimised panel toggles and redraws the frame
+// it was clicked on, and the panel stays as it is.
+TEST(RightClick, OnTheMinimisedPanelTogglesWithoutTheMinimisedRefresh) {
+    Panel p(1);
+    p.minimise();
+    const std::string invalidate = "InvalidateRect " + p.panel() + " no-erase";
+    EXPECT_EQ(p.rightClickCaption(), 0);
+    EXPECT_EQ(p.host.take(), (std::vector<std::string>{p.pausedIconLine(), p.frameRedraw(), invalidate}));
+    EXPECT_EQ(p.rightClickCaption(), 0);
+    EXPECT_EQ(p.host.take(), (std::vector<std::string>{p.activeIconLine(), p.frameRedraw(), invalidate}));
+    EXPECT_TRUE(p.host.window(p.app.panel).iconic);
+    EXPECT_TRUE(p.host.window(p.app.panel).visible);
 }
 
 TEST(RightClick, InTheClientAreaDoesNothing) {
@@ -325,6 +351,9 @@ TEST(ControlMessages, SetStateNeedsTheMagic) {
         {"0 pauses", false, 0, kMagic, 1, true},
         {"1 resumes", true, 1, kMagic, 1, false},
         {"any other value resumes", true, 0x8000, kMagic, 1, false},
+        // The whole wParam counts, not its low word (nor, on 64-bit, its low half).
+        {"only the high word set resumes", true, 0x10000, kMagic, 1, false},
+        {"only the top bit set resumes", true, uintptr_t{1} << (8 * sizeof(uintptr_t) - 1), kMagic, 1, false},
         {"pausing a paused panel", true, 0, kMagic, 1, true},
         {"resuming a running panel", false, 1, kMagic, 1, false},
         {"the magic plus one is refused", false, 0, kMagic + 1, 0, false},
@@ -340,9 +369,11 @@ TEST(ControlMessages, SetStateNeedsTheMagic) {
             p.host.take();
             EXPECT_EQ(p.send(control::kSetStateMessage, c.wParam, c.lParam), c.result);
             EXPECT_EQ(p.app.pause.paused, c.pausedAfter);
-            // The icon is set on every accepted message, also without a change; a refusal touches nothing.
-            const std::vector<std::string> expected =
-                c.result ? std::vector<std::string>{p.iconLine(p.app.pause.currentIcon())} : std::vector<std::string>{};
+            // The icon is set on every accepted message, also without a change, and the frame
+            // redrawn only for a change; a refusal touches nothing.
+            std::vector<std::string> expected;
+            if (c.result) expected.push_back(p.iconLine(p.app.pause.currentIcon()));
+            if (c.result && c.pausedBefore != c.pausedAfter) expected.push_back(p.frameRedraw());
             EXPECT_EQ(p.host.take(), expected);
             EXPECT_EQ(p.host.classIcon(p.app.panel), c.pausedAfter ? p.app.pause.pausedIcon : p.app.pause.activeIcon);
             EXPECT_EQ(p.send(control::kStateMessage, 0, 0), c.pausedAfter ? 0 : 1);
@@ -354,7 +385,8 @@ TEST(ControlMessages, SetStateRefreshesAMinimisedPanel) {
     Panel p(1);
     p.minimise();
     EXPECT_EQ(p.send(control::kSetStateMessage, 0, kMagic), 1);
-    EXPECT_EQ(p.host.take(), (std::vector<std::string>{p.pausedIconLine(), "ShowWindow " + p.panel() + " SW_HIDE",
+    EXPECT_EQ(p.host.take(), (std::vector<std::string>{p.pausedIconLine(), p.frameRedraw(),
+                                                       "ShowWindow " + p.panel() + " SW_HIDE",
                                                        "ShowWindow " + p.panel() + " SW_MINIMIZE"}));
     EXPECT_TRUE(p.host.window(p.app.panel).iconic);
     EXPECT_TRUE(p.host.window(p.app.panel).visible);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "setup/setup_dialogs.h"
+#include "support/setup_templates.h"
 
 namespace orbiton {
 namespace {
@@ -31,6 +33,49 @@ TEST(EditedGesture, OtherCodesNameNoGesture) {
         const EditedGesture g = editedGestureOf(code);
         EXPECT_FALSE(g.valid);
         EXPECT_STREQ(g.subKey, "");
+    }
+}
+
+// Every setup dialog leaves the focus to the dialog manager when it opens
+// (WM_INITDIALOG answers TRUE): its first control with a tab stop, the
+// default button, so that the keyboard works in it from the start. Also
+// when editedKindCode names no gesture and there is nothing to show.
+TEST(SetupDialogs, EachOpensWithTheDefaultFocusOnItsDefaultButton) {
+    using testing::SetupProgram;
+    struct Case {
+        const char* name;
+        uintptr_t dialog;
+        int32_t kindCode;
+        std::function<void(SetupProgram&)> open;
+    };
+    const Case cases[] = {
+        {"setup menu", kSetupMenuDialogId, 1, [](SetupProgram& p) { p.clickSetup(); }},
+        {"general settings", kGeneralSettingsDialogId, 1,
+         [](SetupProgram& p) { runGeneralSettingsDialog(p.app.setup, p.app.panel); }},
+        {"gesture assignment", kGestureAssignmentDialogId, 102,
+         [](SetupProgram& p) { runGestureAssignmentDialog(p.app.setup, p.app.panel); }},
+        {"gesture assignment for no gesture", kGestureAssignmentDialogId, 0,
+         [](SetupProgram& p) { runGestureAssignmentDialog(p.app.setup, p.app.panel); }},
+        {"sensitivity", kSensitivityDialogId, 102,
+         [](SetupProgram& p) { runSensitivityDialog(p.app.setup, p.app.panel); }},
+        {"sensitivity for no gesture", kSensitivityDialogId, 0,
+         [](SetupProgram& p) { runSensitivityDialog(p.app.setup, p.app.panel); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupProgram p;
+        p.app.editedKindCode = c.kindCode;
+        Hwnd focus, defaultButton;
+        int opened = 0;
+        p.host.dialogScripts[c.dialog] = [&](Hwnd d) {
+            ++opened;
+            focus = p.host.window(d).focus;
+            defaultButton = p.host.control(d, 1);
+        };
+        c.open(p);
+        EXPECT_EQ(opened, 1);
+        EXPECT_TRUE(defaultButton);
+        EXPECT_EQ(focus, defaultButton);
     }
 }
 

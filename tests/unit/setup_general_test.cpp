@@ -472,6 +472,28 @@ TEST(SensitivityDialog, LevelsOutsideTheRangeToTheEndsOfIntSelectNoneAndStay) {
     }
 }
 
+// A code that names no gesture: no level is selected (not even that of the
+// first gesture, which an unchecked code would fall back to) and OK writes
+// nothing, neither in a subkey nor onto the product key itself.
+TEST(SensitivityDialog, ACodeNamingNoGestureSelectsAndWritesNothing) {
+    for (int32_t code : {0, 4, 100, 104, -1}) {
+        SCOPED_TRACE("code " + std::to_string(code));
+        SetupProgram p(seedOf({{{"iniset", "1"}}, {{"D0R\\orbiorbi", "2"}}}));
+        p.app.editedKindCode = code;
+        const Lines before = p.registry();
+        uint32_t shown[3] = {};
+        p.host.dialogScripts[kSensitivityDialogId] = [&](Hwnd d) {
+            for (int i = 0; i < 3; ++i) shown[i] = p.host.isDlgButtonChecked(d, 1019 + i);
+            p.host.click(d, 1021);
+            p.host.click(d, IDOK_);
+        };
+        runSensitivityDialog(p.app.setup, p.app.panel);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(shown[i], BST_UNCHECKED_) << "button " << 1019 + i;
+        EXPECT_TRUE(p.host.registryWriteLog.empty());
+        EXPECT_EQ(p.registry(), before);
+    }
+}
+
 TEST(SensitivityDialog, ASecondOpeningShowsTheModelsLevelNotTheOneWritten) {
     SetupProgram p(seedOf({{}, {{"D2L\\orbiorbi", "2"}}}));
     p.app.editedKindCode = 103;
