@@ -148,7 +148,9 @@ if ((!native_only)); then
     read -r e2e_passed _ e2e_failed _ < <(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -n 1)
     e2e_passed=${e2e_passed:-0} e2e_failed=${e2e_failed:-0}
     ((e2e == 0 || e2e_failed > 0)) || e2e_failed=$((e2e_failed + 1)) # a broken scenario counts
-    result "end-to-end checks" "$e2e_passed" "$e2e_failed"
+    # "drawings: 107 drawn, 3 disturbed, 0 redrawn": how many circles had to be drawn again.
+    drawings=$(grep -E '^drawings: [0-9]+ drawn' "$log" | tail -n 1)
+    result "end-to-end checks${drawings:+ ($drawings)}" "$e2e_passed" "$e2e_failed"
   fi
 fi
 
