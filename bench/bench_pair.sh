@@ -6,6 +6,8 @@
 # (the cursor still or circling, both windows shown or both minimised).
 #
 #   stopmode          the stop mode both follow (1 unless set before start_both)
+#   tick_ms           the reference's tick period (50 unless set); the
+#                     program's comes from its "timer" setting
 #   start_both FIRST  both fresh, FIRST (orbiton or reference) first; sets
 #                     orbiton_pid and reference_pid
 #   stop_both         closes both windows and waits for the processes
@@ -35,7 +37,7 @@ start_orbiton() {
   probe find-class ORBITON32 >/dev/null
 }
 start_reference() {
-  wine 'C:\bench\tick_reference.exe' "${stopmode:-1}" >>"$work/reference.out" 2>&1 &
+  wine 'C:\bench\tick_reference.exe' "${stopmode:-1}" "${tick_ms:-50}" >>"$work/reference.out" 2>&1 &
   probe find-class OrbitonTickReference >/dev/null
 }
 start_both() {

@@ -2,7 +2,9 @@
 # Builds every preset and runs every test: the native unit tests, the same
 # tests under AddressSanitizer and UBSan, shellcheck over every script, the
 # fuzz targets for about 30 s each (scripts/fuzz.sh), then the real
-# orbiton.exe end to end under Wine. Installs what is missing first.
+# orbiton.exe end to end under Wine, and what a tick of it asks of the
+# system against the reference (bench/requests.sh). Installs what is
+# missing first.
 #
 #   scripts/test.sh            everything
 #   scripts/test.sh --native   the native unit tests only (plain and sanitized)
@@ -149,6 +151,21 @@ if ((!native_only)); then
     e2e_passed=${e2e_passed:-0} e2e_failed=${e2e_failed:-0}
     ((e2e == 0 || e2e_failed > 0)) || e2e_failed=$((e2e_failed + 1)) # a broken scenario counts
     result "end-to-end checks" "$e2e_passed" "$e2e_failed"
+
+    # One group: orbiton.exe asks no more of the system per tick than the
+    # reference (exit 0); 3 says that this machine cannot count system calls.
+    say "wineserver requests and system calls per tick against the reference (bench/requests.sh)"
+    start=$SECONDS
+    bash bench/requests.sh 2>&1 | tee "$log"
+    requests=${PIPESTATUS[0]}
+    times+=("requests $((SECONDS - start)) s")
+    if ((requests == 3)); then
+      results+=("requests per tick: not run, $(tail -n 1 "$log")")
+    elif ((requests == 0)); then
+      result "requests per tick against the reference" 1 0
+    else
+      result "requests per tick against the reference" 0 1
+    fi
   fi
 fi
 
