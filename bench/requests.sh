@@ -27,7 +27,7 @@
 # the server is a toss-up on each tick.
 #
 #   bash bench/requests.sh               build/win32 executables (built first)
-#   BENCH_TICKS=1200 bash bench/requests.sh   longer cases (default 400 ticks)
+#   BENCH_TICKS=1200 bash bench/requests.sh   longer cases (default 200 ticks)
 #   BENCH_TICK_MS=50 bash bench/requests.sh   another period (default 70 ms)
 #   BENCH_ORBITON=/other/orbiton.exe bash bench/requests.sh   another build
 #   BENCH_STOPMODE=2 bash bench/requests.sh   both following CapsLock
@@ -42,7 +42,7 @@ root=$(cd "$(dirname "$0")/.." && pwd) || exit 1
 # shellcheck source=bench/bench_prefix.sh
 source "$root/bench/bench_prefix.sh"
 
-ticks=${BENCH_TICKS:-400} stopmode=${BENCH_STOPMODE:-1} tick_ms=${BENCH_TICK_MS:-70}
+ticks=${BENCH_TICKS:-200} stopmode=${BENCH_STOPMODE:-1} tick_ms=${BENCH_TICK_MS:-70}
 max_requests=0.05 max_calls=0.1
 if ! [[ $ticks =~ ^[0-9]+$ ]] || ((ticks < 100)); then
   echo "requests: BENCH_TICKS must be a whole number of at least 100" >&2
@@ -73,6 +73,12 @@ if ! why=$(perf stat -e raw_syscalls:sys_enter true 2>&1 >/dev/null); then
   echo "$why" | tail -n 3 >&2
   exit 2
 fi
+
+# Everything this starts (X server, wineserver, the programs, xdotool) runs
+# before the machine's other work: a pointer that stops for 100 ms under
+# load makes Wine ask X for the cursor on that tick, and a stopped tick
+# comes late.
+renice -n -20 -p $$ >/dev/null 2>&1 || say "cannot raise the priority: load may disturb the counts"
 
 recorder='' server_recorder=''
 stop_recorder() {

@@ -1,6 +1,6 @@
 // tick_reference: the least a panel like ORBITON's must ask of the system on
 // each tick, and nothing else, to measure orbiton.exe against (see
-// tick_cost.sh and startup_cost.sh).
+// tick_cost.sh, requests.sh and startup_cost.sh).
 //
 //   tick_reference.exe [STOPMODE [TIMER]]   as the program's "stopmode" (1)
 //                                           and "timer" (50 ms)
@@ -16,7 +16,8 @@
 //   samples the buttons: moving ticks inside a chain whose guard holds.
 //   Which ticks those are is the tracker's decision, so the program's own
 //   CircleTracker makes it here, over the default settings (those of
-//   orbiton.exe without stored gestures), reading the keys through the
+//   orbiton.exe without stored gestures) with the given period and the
+//   default timeout in ticks of it, reading the keys through the
 //   system; a completed circle is accepted as the program must accept one
 //   (the walk from the panel for an open "確認" box, the size test, the beep
 //   when it is on) and then runs nothing, as every slot of orbiton.exe
