@@ -103,6 +103,9 @@ bench_stop_extra() {
 wine reg add 'HKCU\Software\ORBITON\ORBITON' /v stopmode /d "$stopmode" /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\ORBITON\ORBITON' /v timer /d "$tick_ms" /f >/dev/null 2>&1
 
+# The server and both programs run on one processor, and perf on the
+# monotonic clock, so that its time line is in the order in which they ran.
+cpu=$(awk '$1 == "Cpus_allowed_list:" { n = split($2, a, /[-,]/); print a[n] }' /proc/self/status)
 # The prefix's server again, logging every request from the start, so that
 # every thread's first request (which names its Unix ids) is seen, and
 # under perf from its start, so that the n-th write of the log to standard
@@ -111,7 +114,8 @@ orbiton_stop_wine "$work/prefix"
 log=$work/server.log
 # shellcheck disable=SC2016 # expanded by that shell
 perf record -q -k monotonic -e syscalls:sys_enter_write --filter 'fd == 2' -o "$work/server.data" \
-  -- sh -c 'echo $$ >"$1"; exec wineserver -f -d1 2>"$2"' sh "$work/server.pid" "$log" 2>"$work/server.perf" &
+  -- taskset -c "$cpu" sh -c 'echo $$ >"$1"; exec wineserver -f -d1 2>"$2"' sh "$work/server.pid" "$log" \
+  2>"$work/server.perf" &
 server_recorder=$!
 # The programs must find this server running, or wine starts another one:
 # its socket, in the folder it works in.
@@ -126,10 +130,7 @@ if ((tries == 100)); then
   exit 2
 fi
 start_both orbiton || exit 2
-# The server and both programs on one processor, and perf on the monotonic
-# clock, so that its time line is in the order in which they ran.
-cpu=$(awk '$1 == "Cpus_allowed_list:" { n = split($2, a, /[-,]/); print a[n] }' /proc/self/status)
-for pid in "$server_pid" "$orbiton_pid" "$reference_pid"; do
+for pid in "$orbiton_pid" "$reference_pid"; do
   if ! taskset -a -p -c "$cpu" "$pid" >/dev/null; then
     say "cannot keep the programs on processor $cpu"
     exit 2
