@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# Sourced by the Wine benchmarks (tick_cost.sh, startup_cost.sh): builds
+# Sourced by the Wine benchmarks (tick_cost.sh, requests.sh, startup_cost.sh): builds
 # orbiton.exe and the reference with one more helper program, and puts the
 # three into C:\bench of a fresh Wine prefix on a private Xvfb, with
 # installed settings without first-run presets (every slot runs nothing, so

@@ -39,58 +39,10 @@ if ! [[ $stopmode =~ ^[1-3]$ ]]; then
   exit 2
 fi
 
-circler=
-bench_stop_extra() { [[ -n $circler ]] && kill "$circler" 2>/dev/null && wait "$circler" 2>/dev/null; }
 bench_prepare tick_cost e2e_probe e2e/probe.exe || exit 1
+# shellcheck source=bench/bench_pair.sh
+source "$root/bench/bench_pair.sh"
 wine reg add 'HKCU\Software\ORBITON\ORBITON' /v stopmode /d "$stopmode" /f >/dev/null 2>&1
-probe() { wine 'C:\bench\probe.exe' "$@" 2>/dev/null; }
-
-# pid_of EXE: the Wine process of this prefix running EXE.
-pid_of() {
-  local p
-  for p in /proc/[0-9]*; do
-    tr '\0' '\n' 2>/dev/null <"$p/cmdline" | grep -qxF "C:\\bench\\$1" || continue
-    tr '\0' '\n' 2>/dev/null <"$p/environ" | grep -qxF "WINEPREFIX=$work/prefix" || continue
-    printf '%s\n' "${p#/proc/}"
-    return 0
-  done
-  return 1
-}
-
-# start_both FIRST: both programs, fresh, FIRST (orbiton or reference)
-# started and its window up before the other; sets orbiton_pid and
-# reference_pid.
-start_orbiton() {
-  wine 'C:\bench\orbiton.exe' >>"$work/orbiton.out" 2>&1 &
-  probe find-class ORBITON32 >/dev/null
-}
-start_reference() {
-  wine 'C:\bench\tick_reference.exe' "$stopmode" >>"$work/reference.out" 2>&1 &
-  probe find-class OrbitonTickReference >/dev/null
-}
-start_both() {
-  local ok
-  if [[ $1 == orbiton ]]; then start_orbiton && start_reference; else start_reference && start_orbiton; fi
-  ok=$?
-  if ((ok != 0)); then
-    say "the two windows did not appear"
-    return 1
-  fi
-  if ! orbiton_pid=$(pid_of orbiton.exe) || ! reference_pid=$(pid_of tick_reference.exe); then
-    say "cannot find the programs' processes"
-    return 1
-  fi
-}
-
-# stop_both: closes both windows and waits for the processes.
-stop_both() {
-  local window tries=100
-  for window in ORBITON32 OrbitonTickReference; do probe post "$window" - WM_CLOSE 0 0 >/dev/null; done
-  while kill -0 "$orbiton_pid" 2>/dev/null || kill -0 "$reference_pid" 2>/dev/null; do
-    ((tries-- > 0)) || { say "the programs did not end"; return 1; }
-    sleep 0.1
-  done
-}
 
 # cpu PID: the CPU time of all its threads so far, in nanoseconds (the
 # scheduler's own count: utime and stime come in 10 ms ticks, a few per
@@ -106,25 +58,6 @@ cpu() {
 hwm() { awk '$1 == "VmHWM:" { print $2 }' "/proc/$1/status"; }
 reset_hwm() { echo 5 >"/proc/$1/clear_refs"; }
 
-# circling: moves the pointer round a circle clear of both windows, 48 steps
-# of 20 ms a turn, until killed.
-circling() {
-  local -a path
-  mapfile -t path < <(awk 'BEGIN {
-      pi = atan2(0, -1)
-      for (k = 0; k < 48; k++) printf "mousemove\n%d\n%d\nsleep\n0.02\n", 600 + 150 * sin(2 * pi * k / 48), 450 - 150 * cos(2 * pi * k / 48)
-    }')
-  while :; do xdotool "${path[@]}"; done
-}
-
-show_both() {
-  local command=$1 state=$2 window
-  for window in ORBITON32 OrbitonTickReference; do
-    probe post "$window" - WM_SYSCOMMAND "$command" 0 >/dev/null
-    probe state "$(probe find-class "$window")" "iconic=$state" >/dev/null
-  done
-}
-
 # Lines of $results: case round orbiton-ticks reference-ticks orbiton-kB reference-kB
 results=$work/results
 : >"$results"
@@ -139,12 +72,7 @@ for ((round = 1; round <= rounds; round++)); do
   printf 'start-up %d 0 0 %s %s\n' "$round" "$(hwm "$orbiton_pid")" "$(hwm "$reference_pid")" >>"$results"
   for c in "${cases[@]}"; do
     read -r cursor panel <<<"$c"
-    if [[ $panel == visible ]]; then show_both 0xF120 0; else show_both 0xF020 1; fi # SC_RESTORE, SC_MINIMIZE
-    xdotool mousemove 600 300
-    if [[ $cursor == circling ]]; then
-      circling &
-      circler=$!
-    fi
+    case_begin "$cursor" "$panel"
     sleep 2 # settle
     if ! reset_hwm "$orbiton_pid" || ! reset_hwm "$reference_pid"; then
       say "cannot reset the peak memory"
@@ -154,11 +82,7 @@ for ((round = 1; round <= rounds; round++)); do
     sleep "$seconds"
     o1=$(cpu "$orbiton_pid") r1=$(cpu "$reference_pid")
     om=$(hwm "$orbiton_pid") rm=$(hwm "$reference_pid")
-    if [[ -n $circler ]]; then
-      kill "$circler" 2>/dev/null
-      wait "$circler" 2>/dev/null
-      circler=
-    fi
+    case_end
     printf '%s_%s %d %d %d %d %d\n' "$cursor" "$panel" "$round" $((o1 - o0)) $((r1 - r0)) "$om" "$rm" >>"$results"
     awk -v c="cursor $cursor, panel $panel" -v n="$round" -v o=$((o1 - o0)) -v r=$((r1 - r0)) -v om="$om" -v rm="$rm" 'BEGIN {
         printf "%-30s %5d %10.3f %12.3f %7s %11d %13d %7.3f\n", c, n, o / 1e9, r / 1e9, (r > 0 ? sprintf("%.3f", o / r) : "-"), om, rm, (rm > 0 ? om / rm : 0)

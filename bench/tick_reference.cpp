@@ -1,10 +1,11 @@
 // tick_reference: the least a panel like ORBITON's must ask of the system on
 // each tick, and nothing else, to measure orbiton.exe against (see
-// tick_cost.sh and startup_cost.sh).
+// tick_cost.sh, requests.sh and startup_cost.sh).
 //
-//   tick_reference.exe [STOPMODE]     STOPMODE as the program's "stopmode" (1)
+//   tick_reference.exe [STOPMODE [TIMER]]   as the program's "stopmode" (1)
+//                                           and "timer" (50 ms)
 //
-// Every 50 ms, in the program's order:
+// Every tick, in the program's order:
 // - in stop modes 2 and 3, the CapsLock state (GetKeyState, read a second
 //   time when it changed); a change pauses or resumes as there;
 // - while not paused, IsIconic, and while not minimised the activity dot on
@@ -15,7 +16,8 @@
 //   samples the buttons: moving ticks inside a chain whose guard holds.
 //   Which ticks those are is the tracker's decision, so the program's own
 //   CircleTracker makes it here, over the default settings (those of
-//   orbiton.exe without stored gestures), reading the keys through the
+//   orbiton.exe without stored gestures) with the given period and the
+//   default timeout in ticks of it, reading the keys through the
 //   system; a completed circle is accepted as the program must accept one
 //   (the walk from the panel for an open "確認" box, the size test, the beep
 //   when it is on) and then runs nothing, as every slot of orbiton.exe
@@ -38,7 +40,6 @@
 namespace {
 
 constexpr UINT_PTR kTimerId = 1;
-constexpr UINT kTickMs = 50;
 constexpr COLORREF kDotColour = 0x0000FFFF;
 constexpr int kTitleCapacity = 80;  // the program's title buffer for window searches
 constexpr POINT kCross[5] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
@@ -140,8 +141,14 @@ LRESULT CALLBACK windowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
     Reference reference;
-    reference.stopMode = std::atoi(commandLine);
+    char* rest = commandLine;
+    reference.stopMode = static_cast<int>(std::strtol(commandLine, &rest, 10));
     if (reference.stopMode < 1) reference.stopMode = 1;
+    // The period and the timeout in ticks of it, as the program's load makes them.
+    const long tickMs = std::strtol(rest, nullptr, 10);
+    if (tickMs > 0) reference.model.settings.tickMs = static_cast<int32_t>(tickMs);
+    reference.model.settings.timeoutTicks =
+        orbiton::timeoutTicksFor(orbiton::kDefaultTimeoutMs, reference.model.settings.tickMs);
     gReference = &reference;
 
     WNDCLASSA wc = {};
@@ -159,7 +166,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
                              GetSystemMetrics(SM_CYCAPTION) + 100, nullptr, nullptr, instance, nullptr);
     reference.accept.panel = w;
     reference.accept.model = &reference.model;
-    SetTimer(w, kTimerId, kTickMs, nullptr);
+    SetTimer(w, kTimerId, static_cast<UINT>(reference.model.settings.tickMs), nullptr);
     ShowWindow(w, showCommand);
     UpdateWindow(w);
     MSG m;

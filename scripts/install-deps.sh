@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building ORBITON and running its tests needs on Debian 12:
 # the mingw-w64 cross compilers, 32-bit Wine, an X server to run it in,
-# xdotool, the native tool chain for unit tests and benchmarks, and clang
-# with libFuzzer for the fuzz targets.
+# xdotool, the native tool chain for unit tests and benchmarks, clang
+# with libFuzzer for the fuzz targets, and perf for bench/requests.sh.
 # Safe to run again: when every package is already installed it touches
 # nothing and returns at once.
 #
@@ -21,6 +21,7 @@ packages=(
   shellcheck                                       # scripts/test.sh checks every script
   zip unzip                                        # scripts/package.sh, and its check
   clang-14 libclang-rt-14-dev                      # the fuzz targets: clang and libFuzzer
+  linux-perf                                       # bench/requests.sh counts system calls
 )
 
 say() { printf 'install-deps: %s\n' "$*"; }

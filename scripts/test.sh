@@ -2,7 +2,9 @@
 # Builds every preset and runs every test: the native unit tests, the same
 # tests under AddressSanitizer and UBSan, shellcheck over every script, the
 # fuzz targets for about 30 s each (scripts/fuzz.sh), then the real
-# orbiton.exe end to end under Wine. Installs what is missing first.
+# orbiton.exe end to end under Wine, and what a tick of it asks of the
+# system against the reference (bench/requests.sh). Installs what is
+# missing first.
 #
 #   scripts/test.sh            everything
 #   scripts/test.sh --native   the native unit tests only (plain and sanitized)
@@ -151,6 +153,21 @@ if ((!native_only)); then
     # "drawings: 107 drawn, 3 disturbed, 0 redrawn": how many circles had to be drawn again.
     drawings=$(grep -E '^drawings: [0-9]+ drawn' "$log" | tail -n 1)
     result "end-to-end checks${drawings:+ ($drawings)}" "$e2e_passed" "$e2e_failed"
+
+    # One group: orbiton.exe asks no more of the system per tick than the
+    # reference (exit 0); 3 says that this machine cannot count system calls.
+    say "wineserver requests and system calls per tick against the reference (bench/requests.sh)"
+    start=$SECONDS
+    bash bench/requests.sh 2>&1 | tee "$log"
+    requests=${PIPESTATUS[0]}
+    times+=("requests $((SECONDS - start)) s")
+    if ((requests == 3)); then
+      results+=("requests per tick: not run, $(tail -n 1 "$log")")
+    elif ((requests == 0)); then
+      result "requests per tick against the reference" 1 0
+    else
+      result "requests per tick against the reference" 0 1
+    fi
   fi
 fi
 
