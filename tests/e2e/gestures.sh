@@ -20,9 +20,10 @@ reg_seed "${seed[@]}"
 
 check "the panel appears" start_orbiton
 
-# Run nothing: radius 15 against MinRadius 30, and an ellipse whose top and
+# Run nothing: radius 25 against MinRadius 30 (a side of its corners spans
+# at most one radius on one axis), and an ellipse whose top and
 # bottom lie 30 pixels apart, so that every side of its corners is flat.
-draw_circle 512 384 15 cw 1.25
+draw_circle 512 384 25 cw 1.25
 draw_ellipse 512 500 200 15 ccw 1.25
 settle
 check_eq "a circle smaller than MinRadius and a flat ellipse run nothing" "" "$(markers)"
@@ -54,7 +55,7 @@ reg_seed 'ORBITON/MinRadius=3' 'D1R/D4Flag=True' "$(marker_slot D1R/D0 D1R-0)" \
   "$(marker_slot D1R/D3 D1R-3)" "$(marker_slot D1R/D4 D1R-4)"
 check "the panel appears again" start_orbiton
 
-draw_circle 512 384 15 cw 1.25
+draw_circle 512 384 25 cw 1.25
 check_drawn "with MinRadius 3 the small circle runs" wait_for_marker D0R
 draw_ellipse 512 500 200 15 ccw 1.25
 check_drawn "with MinRadius 3 the flat ellipse runs" wait_for_marker D0L
