@@ -45,6 +45,7 @@ ORBITON_EXE=${ORBITON_EXE:-$E2E_ROOT/build/win32/orbiton.exe}
 # Where the tools sit inside every scenario prefix, as Windows paths.
 E2E_PROBE='C:\e2e\probe.exe'
 E2E_MARKER='C:\e2e\marker.exe'
+E2E_ORBICTL='C:\e2e\orbictl.exe'
 
 E2E_PASSED=0
 E2E_FAILED=0
@@ -89,15 +90,22 @@ e2e_template() {
   ) 9>"$dir.lock"
 }
 
-# e2e_prepare: what every scenario needs and may share: the tools built,
-# the locale, the prepared 32-bit prefix (the 64-bit one is made when a
-# scenario first asks for it). tests/e2e/run.sh does it once before
-# starting scenarios side by side (and sets E2E_PREPARED=1); a scenario run
-# alone does it itself.
+# e2e_prepare [win64]: what every scenario needs and may share: the tools
+# built, the locale, the prepared 32-bit prefix, and with "win64" the 64-bit
+# one made beside it (otherwise it is made when a scenario first asks for
+# it). tests/e2e/run.sh does it once before starting scenarios side by side
+# (and sets E2E_PREPARED=1); a scenario run alone does it itself.
+# shellcheck disable=SC2120 # run.sh passes win64
 e2e_prepare() {
   e2e_build || { e2e_log "building the tools failed"; return 1; }
   orbiton_wine_locale "$E2E_BUILD" || return 1
+  [[ ${1:-} == win64 ]] || { e2e_template "$E2E_TEMPLATE" win32; return; }
+  local other rc
+  e2e_template "$E2E_TEMPLATE64" win64 &
+  other=$!
   e2e_template "$E2E_TEMPLATE" win32
+  rc=$?
+  wait "$other" && return "$rc"
 }
 
 # e2e_setup: builds the tools, starts the X server and prepares the
@@ -112,6 +120,7 @@ e2e_setup() {
   if [[ ${E2E_PREPARED:-} == 1 ]]; then
     orbiton_wine_locale "$E2E_BUILD" || exit 1
   else
+    # shellcheck disable=SC2119 # the 64-bit template is made when asked for
     e2e_prepare || exit 1
   fi
   orbiton_start_xvfb || exit 1
@@ -221,6 +230,40 @@ start_orbiton() {
     e2e_log "the ORBITON32 panel did not appear"
     return 1
   }
+}
+
+# start_in_mode N: the program in stop mode N, with its panel's place read:
+# PANEL_LEFT, PANEL_TOP, PANEL_RIGHT (window), CLIENT_X, CLIENT_Y (client).
+# shellcheck disable=SC2034 # the places are read by the scenarios
+start_in_mode() {
+  reg_seed "ORBITON/stopmode=$1" || return 1
+  start_orbiton || return 1
+  local window client
+  window=$(probe rect "$ORBITON_PANEL") || return 1
+  client=$(probe client "$ORBITON_PANEL") || return 1
+  read -r PANEL_LEFT PANEL_TOP PANEL_RIGHT _ <<<"$window"
+  read -r CLIENT_X CLIENT_Y _ _ <<<"$client"
+}
+
+# orbictl_into OUT ARGS...: runs orbictl ($E2E_ORBICTL, copied there by the
+# scenario) in the current prefix with standard output going to OUT
+# ("closed": no standard output at all) and standard error to
+# $E2E_WORK/ctl.err; sets CTL_RC and CTL_ERR (standard error without CRs).
+# Gives up after 30 s (CTL_RC 124).
+# shellcheck disable=SC2034 # CTL_ERR is read by the scenarios
+orbictl_into() {
+  local out=$1 pid
+  shift
+  if [[ $out == closed ]]; then
+    wine "$E2E_ORBICTL" "$@" >&- 2>"$E2E_WORK/ctl.err" &
+  else
+    wine "$E2E_ORBICTL" "$@" >"$out" 2>"$E2E_WORK/ctl.err" &
+  fi
+  pid=$!
+  CTL_RC=0
+  wait_exit "$pid" 30 || CTL_RC=$?
+  ((CTL_RC != 124)) || kill "$pid" 2>/dev/null
+  CTL_ERR=$(tr -d '\r' <"$E2E_WORK/ctl.err")
 }
 
 # wait_exit PID [TIMEOUT_S]: waits for a background process of this shell

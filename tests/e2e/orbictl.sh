@@ -10,20 +10,14 @@ source "$(dirname "$0")/lib.sh"
 ORBICTL_EXE=${ORBICTL_EXE:-$E2E_ROOT/build/win32/orbictl.exe}
 ORBICTL_EXE64=${ORBICTL_EXE64:-$E2E_ROOT/build/win64/orbictl.exe}
 ORBITON_EXE64=${ORBITON_EXE64:-$E2E_ROOT/build/win64/orbiton.exe}
-E2E_ORBICTL='C:\e2e\orbictl.exe'
 MAGIC=0x4F524249
 NO_PANEL="orbictl: no ORBITON panel is running"
 
 # ctl ARGS...: runs orbictl in the current prefix; sets CTL_RC and CTL_OUT,
 # CTL_ERR (its two streams without CRs). Gives up after 30 s (CTL_RC 124).
 ctl() {
-  wine "$E2E_ORBICTL" "$@" >"$E2E_WORK/ctl.out" 2>"$E2E_WORK/ctl.err" &
-  local pid=$!
-  CTL_RC=0
-  wait_exit "$pid" 30 || CTL_RC=$?
-  ((CTL_RC != 124)) || kill "$pid" 2>/dev/null
+  orbictl_into "$E2E_WORK/ctl.out" "$@"
   CTL_OUT=$(tr -d '\r' <"$E2E_WORK/ctl.out")
-  CTL_ERR=$(tr -d '\r' <"$E2E_WORK/ctl.err")
 }
 
 # ctl_expect NAME RC OUT ERR ARGS...: runs orbictl with ARGS and checks its

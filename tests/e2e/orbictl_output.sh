@@ -7,34 +7,15 @@ set -u # no -e: a failed check is counted by check() and the scenario goes on
 source "$(dirname "$0")/lib.sh"
 
 ORBICTL_EXE=${ORBICTL_EXE:-$E2E_ROOT/build/win32/orbictl.exe}
-E2E_ORBICTL='C:\e2e\orbictl.exe'
 LOST="orbictl: standard output could not be written"
 NO_PANEL="orbictl: no ORBITON panel is running"
-
-# ctl_into OUT ARGS...: runs orbictl in the current prefix with standard
-# output going to OUT ("closed": no standard output at all); sets CTL_RC and
-# CTL_ERR (standard error without CRs). Gives up after 30 s (CTL_RC 124).
-ctl_into() {
-  local out=$1
-  shift
-  if [[ $out == closed ]]; then
-    wine "$E2E_ORBICTL" "$@" >&- 2>"$E2E_WORK/ctl.err" &
-  else
-    wine "$E2E_ORBICTL" "$@" >"$out" 2>"$E2E_WORK/ctl.err" &
-  fi
-  local pid=$!
-  CTL_RC=0
-  wait_exit "$pid" 30 || CTL_RC=$?
-  ((CTL_RC != 124)) || kill "$pid" 2>/dev/null
-  CTL_ERR=$(tr -d '\r' <"$E2E_WORK/ctl.err")
-}
 
 # ctl_expect NAME OUT RC ERR ARGS...: runs orbictl into OUT and checks its
 # exit code and standard error at once.
 ctl_expect() {
   local name=$1 out=$2 rc=$3 err=$4
   shift 4
-  ctl_into "$out" "$@"
+  orbictl_into "$out" "$@"
   check_eq "$name" "$(printf 'exit %s\n-- stderr:\n%s' "$rc" "$err")" \
     "$(printf 'exit %s\n-- stderr:\n%s' "$CTL_RC" "$CTL_ERR")"
 }
@@ -54,7 +35,7 @@ ctl_expect "version without a panel: its own line lost, exit 2 stays" /dev/full 
 # --- one panel -------------------------------------------------------------------
 reg_seed 'ORBITON/iniset=1' 'ORBITON/kakunin=False'
 check "the panel appears" start_orbiton
-ctl_into "$E2E_WORK/status.out" status
+orbictl_into "$E2E_WORK/status.out" status
 check_eq "status into a file: exit 0 and the answer" "0 running, version 1.21" \
   "$CTL_RC $(tr -d '\r' <"$E2E_WORK/status.out")"
 ctl_expect "status into a full disk: exit 4, said on stderr" /dev/full 4 "$LOST" status

@@ -33,17 +33,6 @@ probe_window "pause keeper" --hidden
 
 reg_seed 'ORBITON/iniset=1' 'ORBITON/kakunin=False' "$(marker_slot D0R/D0 circle)"
 
-# start_in_mode N: the program in stop mode N, with its panel's place read.
-start_in_mode() {
-  reg_seed "ORBITON/stopmode=$1" || return 1
-  start_orbiton || return 1
-  local window client
-  window=$(probe rect "$ORBITON_PANEL") || return 1
-  client=$(probe client "$ORBITON_PANEL") || return 1
-  read -r PANEL_LEFT PANEL_TOP PANEL_RIGHT _ <<<"$window"
-  read -r CLIENT_X CLIENT_Y _ _ <<<"$client"
-}
-
 state() { probe send ORBITON32 ORBITON32 WM_USER+1 0 0; }
 set_state() { probe send ORBITON32 ORBITON32 WM_USER+2 "$1" "$2"; }
 caption_icon() { probe caption-icon "$ORBITON_PANEL" "$exe" 101 110 | sed -n 's/^caption-icon //p'; }

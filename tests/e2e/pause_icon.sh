@@ -15,7 +15,6 @@ set -u # no -e: a failed check is counted by check() and the scenario goes on
 source "$(dirname "$0")/lib.sh"
 
 ORBICTL_EXE=${ORBICTL_EXE:-$E2E_ROOT/build/win32/orbictl.exe}
-E2E_ORBICTL='C:\e2e\orbictl.exe'
 # The small icon's size under Wine (SM_CXSMICON, SM_CYSMICON).
 ICON_SIZE=16
 
@@ -29,17 +28,6 @@ exe=$(winpath "$ORBITON_EXE")
 probe_window "pause icon keeper" --hidden
 
 reg_seed 'ORBITON/iniset=1' 'ORBITON/kakunin=False'
-
-# start_in_mode N: the program in stop mode N, with its panel's place read.
-start_in_mode() {
-  reg_seed "ORBITON/stopmode=$1" || return 1
-  start_orbiton || return 1
-  local window client
-  window=$(probe rect "$ORBITON_PANEL") || return 1
-  client=$(probe client "$ORBITON_PANEL") || return 1
-  read -r PANEL_LEFT PANEL_TOP PANEL_RIGHT _ <<<"$window"
-  read -r _ CLIENT_Y _ _ <<<"$client"
-}
 
 state() { probe send ORBITON32 ORBITON32 WM_USER+1 0 0; }
 

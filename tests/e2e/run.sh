@@ -44,9 +44,7 @@ export E2E_TEMPLATE64=${E2E_TEMPLATE64:-$scratch/prefix64}
 started=$SECONDS
 echo "=== preparing: the tools, the locale, the 32- and 64-bit prefixes"
 # shellcheck disable=SC2016 # expanded by the shell that sources lib.sh
-if ! bash -c 'source "$1/lib.sh" && e2e_build && orbiton_wine_locale "$E2E_BUILD" &&
-  { e2e_template "$E2E_TEMPLATE64" win64 & e2e_template "$E2E_TEMPLATE" win32 && wait "$!"; }' \
-  prepare "$here"; then
+if ! bash -c 'source "$1/lib.sh" && e2e_prepare win64' prepare "$here"; then
   echo "broken: preparing the scenarios failed"
   echo "0 passed, 1 failed"
   exit 1

@@ -36,6 +36,17 @@ SetupProgram::Seeder seedOf(const Seed& seed) {
 }
 
 // What the general settings dialog showed when it opened.
+// Stored numbers outside 1..3, down to the ends of the 32-bit range (longer
+// numbers read as those ends), and what the load makes of them.
+struct OutOfRange {
+    const char* stored;
+    int32_t loaded;
+};
+constexpr OutOfRange kOutOfRange[] = {
+    {"-2147483648", INT32_MIN}, {"-99999999999", INT32_MIN}, {"-1", -1}, {"0", 0},
+    {"4", 4},                   {"2147483647", INT32_MAX},  {"99999999999", INT32_MAX},
+};
+
 struct Shown {
     uint32_t confirm = 0;
     std::string timeout, radius;
@@ -157,15 +168,7 @@ TEST(GeneralSettingsDialog, OkWritesTheFourValuesInOrderAndReloads) {
 // numbers read as those ends), selects no button and is kept as stored: no
 // mode is worked out from it by arithmetic that could overflow.
 TEST(GeneralSettingsDialog, StopModesOutsideTheRangeToTheEndsOfIntSelectNoneAndStay) {
-    struct Case {
-        const char* stored;
-        int32_t loaded;
-    };
-    const Case cases[] = {
-        {"-2147483648", INT32_MIN}, {"-99999999999", INT32_MIN}, {"-1", -1}, {"0", 0},
-        {"4", 4},                   {"2147483647", INT32_MAX},  {"99999999999", INT32_MAX},
-    };
-    for (const Case& c : cases) {
+    for (const OutOfRange& c : kOutOfRange) {
         SCOPED_TRACE(c.stored);
         SetupProgram p(seedOf({{{"iniset", "1"}, {"stopmode", c.stored}}}));
         ASSERT_EQ(p.app.model.settings.stopMode, c.loaded);
@@ -447,15 +450,7 @@ TEST(SensitivityDialog, WritesNothingWithoutASelectionOrOnCancel) {
 // A loaded level outside 1..3, down to the ends of the 32-bit range, selects
 // no button, and OK without a choice leaves the stored text as it is.
 TEST(SensitivityDialog, LevelsOutsideTheRangeToTheEndsOfIntSelectNoneAndStay) {
-    struct Case {
-        const char* stored;
-        int32_t loaded;
-    };
-    const Case cases[] = {
-        {"-2147483648", INT32_MIN}, {"-99999999999", INT32_MIN}, {"-1", -1}, {"0", 0},
-        {"4", 4},                   {"2147483647", INT32_MAX},  {"99999999999", INT32_MAX},
-    };
-    for (const Case& c : cases) {
+    for (const OutOfRange& c : kOutOfRange) {
         SCOPED_TRACE(c.stored);
         SetupProgram p(seedOf({{}, {{"D2R\\orbiorbi", c.stored}}}));
         p.app.editedKindCode = 3;
