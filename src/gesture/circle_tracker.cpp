@@ -1,123 +1,138 @@
 #include "gesture/circle_tracker.h"
 
-#include <array>
-#include <cstring>
-#include <utility>
-
 namespace orbiton {
 
 namespace {
 
 enum Direction { Up, Right, Down, Left };
 
-enum Step { Corner1, Corner2, Corner3, ThreeQuarters, OneTurn, TwoTurns };
-
-// The steps of a chain, by position 0..7 within it.
-constexpr Step kChainSteps[8] = {Corner1, Corner2, ThreeQuarters, OneTurn,
-                                 Corner1, Corner2, Corner3,        TwoTurns};
-
-// Each chain's guards in order; the turn of a state is the next state's guard.
-struct Chain {
-    int32_t first;
-    Direction guards[4];
-};
-constexpr Chain kChains[4] = {
-    {1, {Up, Right, Down, Left}},     // clockwise from the lower-left arc
-    {11, {Down, Left, Up, Right}},    // clockwise from the upper-right arc
-    {-9, {Up, Left, Down, Right}},    // counter-clockwise from the lower-right arc
-    {-19, {Down, Right, Up, Left}},   // counter-clockwise from the upper-left arc
+// What a state of a chain does on its turn, and what the two other kinds of
+// state do with any moving sample. To go on is to take the next state.
+enum Step {
+    Unused,         // no chain uses the state: the chain ends
+    Start,          // idle: a diagonal motion starts the chain of its direction
+    Corner1,        // store corner 1 and go on
+    Corner2,        // store corner 2 and go on
+    Corner3,        // store corner 3 and go on
+    ThreeQuarters,  // store corner 3; complete if the gesture turns 3/4, else go on afresh
+    OneTurn,        // complete if the gesture turns once, else go on afresh
+    TwoTurns,       // complete
 };
 
-// What a state does with a moving sample: start a chain, follow one, or
-// (for the values no chain uses) end.
-enum Kind { Idle, Along, Unused };
+// A moving sample in a chain must keep to the guard's direction, or the
+// chain ends. Moving in the turn's direction as well, it has passed the
+// circle's next extreme point: the state takes its step.
 struct Row {
-    Kind kind;
     Direction guard;
     Direction turn;
     Step step;
 };
 
-constexpr Row rowOf(int32_t state) {
-    if (state == 0) return {Idle, Up, Up, Corner1};
-    for (const Chain& c : kChains) {
-        const int32_t position = state - c.first;
-        if (position >= 0 && position < 8)
-            return {Along, c.guards[position % 4], c.guards[(position + 1) % 4], kChainSteps[position]};
-    }
-    return {Unused, Up, Up, Corner1};
-}
-
-// The rows above are read at compile time only. At run time each state from
-// -19 to 18 is one entry of a table of functions, chosen by one indexed jump
-// per moving sample; each function knows its tests at compile time, so that
-// a test is one comparison, with no search over the chains.
 constexpr int32_t kLowestState = -19;
-constexpr int32_t kStateCount = 38;
+constexpr int32_t kHighestState = 18;
 
-// Every step of a state takes the tracker's arguments as onSample got them
-// (the position already stored in `current`), so that each can jump to the
-// next with nothing to move.
-using StateStep = void (*)(CircleTracker&, Point, Input&, const ConfigModel&, GestureSink&);
+// The rule: one row per state from -19 to 18. Each chain goes round the
+// four arcs of a circle twice; the turn of a state is the guard of the
+// next. The guard and turn of the unused and idle rows are never read.
+constexpr Row kRows[] = {
+    // counter-clockwise from the upper-left arc
+    {Down, Right, Corner1},        // -19
+    {Right, Up, Corner2},          // -18
+    {Up, Left, ThreeQuarters},     // -17
+    {Left, Down, OneTurn},         // -16
+    {Down, Right, Corner1},        // -15
+    {Right, Up, Corner2},          // -14
+    {Up, Left, Corner3},           // -13
+    {Left, Down, TwoTurns},        // -12
+    {Up, Up, Unused},              // -11
+    {Up, Up, Unused},              // -10
+    // counter-clockwise from the lower-right arc
+    {Up, Left, Corner1},           // -9
+    {Left, Down, Corner2},         // -8
+    {Down, Right, ThreeQuarters},  // -7
+    {Right, Up, OneTurn},          // -6
+    {Up, Left, Corner1},           // -5
+    {Left, Down, Corner2},         // -4
+    {Down, Right, Corner3},        // -3
+    {Right, Up, TwoTurns},         // -2
+    {Up, Up, Unused},              // -1
+    {Up, Up, Start},               // 0
+    // clockwise from the lower-left arc
+    {Up, Right, Corner1},          // 1
+    {Right, Down, Corner2},        // 2
+    {Down, Left, ThreeQuarters},   // 3
+    {Left, Up, OneTurn},           // 4
+    {Up, Right, Corner1},          // 5
+    {Right, Down, Corner2},        // 6
+    {Down, Left, Corner3},         // 7
+    {Left, Up, TwoTurns},          // 8
+    {Up, Up, Unused},              // 9
+    {Up, Up, Unused},              // 10
+    // clockwise from the upper-right arc
+    {Down, Left, Corner1},         // 11
+    {Left, Up, Corner2},           // 12
+    {Up, Right, ThreeQuarters},    // 13
+    {Right, Down, OneTurn},        // 14
+    {Down, Left, Corner1},         // 15
+    {Left, Up, Corner2},           // 16
+    {Up, Right, Corner3},          // 17
+    {Right, Down, TwoTurns},       // 18
+};
+static_assert(sizeof kRows / sizeof kRows[0] == kHighestState - kLowestState + 1, "one row per state");
+
+// Only the tracker writes the state, so it is always one of the table's;
+// any other value ends the chain as an unused state does.
+Row rowOf(int32_t state) {
+    if (state < kLowestState || state > kHighestState) return {Up, Up, Unused};
+    return kRows[state - kLowestState];
+}
 
 // Strict comparisons of the coordinates themselves: no difference is taken,
 // so none can overflow.
-template <Direction d>
-bool moves(int32_t x, int32_t y, Point previous) {
-    if constexpr (d == Up) return y < previous.y;
-    else if constexpr (d == Down) return y > previous.y;
-    else if constexpr (d == Left) return x < previous.x;
-    else return x > previous.x;
+bool moves(Direction d, Point from, Point to) {
+    switch (d) {
+    case Up: return to.y < from.y;
+    case Down: return to.y > from.y;
+    case Left: return to.x < from.x;
+    case Right: return to.x > from.x;
+    }
+    return false;
 }
 
-// Out of line with its signature as written: the compiler must neither
-// inline it nor drop an unused parameter, which would cost the jump to it a
-// shuffle of registers.
-#if defined(__GNUC__) && !defined(__clang__)
-#define ORBITON_AS_WRITTEN __attribute__((noipa))
-#else
-#define ORBITON_AS_WRITTEN __attribute__((noinline))
-#endif
+// A moving sample while idle: a diagonal motion starts the chain of its
+// direction; a motion along one axis leaves the tracker idle. No button is
+// sampled on this tick.
+void start(CircleTracker& t) {
+    const Point from = t.previous, to = t.current;
+    int32_t chain = 0;
+    if (to.x < from.x && to.y < from.y) chain = 1;          // up-left
+    else if (to.x > from.x && to.y > from.y) chain = 11;    // down-right
+    else if (to.x > from.x && to.y < from.y) chain = -9;    // up-right
+    else if (to.x < from.x && to.y > from.y) chain = -19;   // down-left
+    if (chain == 0) return;
+    t.state = chain;
+    t.corners[0] = to;
+    t.idleTicks = 0;
+    t.button = ButtonNone;
+}
 
-// Later tests overwrite earlier ones: async outranks queued, left outranks
-// right. Out of line, so that only samples that read the buttons pay for the
-// registers kept across the calls; it takes the position it does not use so
-// that a step can jump to it with its arguments where they are.
-ORBITON_AS_WRITTEN void sampleButtons(CircleTracker& t, Point, Input& input) {
+// Later tests overwrite earlier ones: async outranks queued, left outranks right.
+void sampleButtons(CircleTracker& t, Input& input) {
     if (keyIsDown(input.getKeyState(VK_RBUTTON_))) t.button = ButtonRight;
     if (keyIsDown(input.getKeyState(VK_LBUTTON_))) t.button = ButtonLeft;
     if (keyIsDown(input.getAsyncKeyState(VK_RBUTTON_))) t.button = ButtonRight;
     if (keyIsDown(input.getAsyncKeyState(VK_LBUTTON_))) t.button = ButtonLeft;
 }
 
-void startChain(CircleTracker& t, Point position, Input&, const ConfigModel&, GestureSink&) {
-    const Point p = t.previous;
-    int32_t start = 0;
-    if (position.x < p.x) {
-        if (position.y < p.y) start = 1;          // up-left
-        else if (position.y > p.y) start = -19;   // down-left
-    } else if (position.x > p.x) {
-        if (position.y > p.y) start = 11;         // down-right
-        else if (position.y < p.y) start = -9;    // up-right
-    }
-    // A motion along one axis only leaves the tracker idle. No button is
-    // sampled on this tick.
-    if (start != 0) {
-        t.state = start;
-        t.corners[0] = position;
-        t.idleTicks = 0;
-        t.button = ButtonNone;
-    }
-    t.previous = position;
+// How far the gesture must turn: 1 three quarters, 2 one turn, else two.
+// The button of this very tick decides which gesture it is.
+TurnLevel turnLevelOf(const CircleTracker& t, const ConfigModel& model) {
+    const int32_t rotation = t.state < 0 ? CounterClockwise : Clockwise;
+    return model.gestures[gestureKindOf(t.button, rotation)].turnLevel;
 }
 
-void unusedState(CircleTracker& t, Point position, Input&, const ConfigModel&, GestureSink&) {
-    t.state = 0;
-    t.previous = position;
-}
-
-// One copy for the three steps that can complete: it is rare.
-[[gnu::noinline]] void complete(CircleTracker& t, GestureSink& sink) {
+// Hands the circle over to the sink.
+void complete(CircleTracker& t, GestureSink& sink) {
     GestureEvent event;
     event.rotation = t.state < 0 ? CounterClockwise : Clockwise;
     event.button = t.button;
@@ -125,83 +140,44 @@ void unusedState(CircleTracker& t, Point position, Input&, const ConfigModel&, G
     // Idle before the hand-over, so that samples nested in it track anew.
     t.state = 0;
     sink.onGesture(event);
-    // A nested sample taken during the hand-over is the one kept.
-    t.previous = t.current;
 }
 
-// A sample that passed the turn test: the state's step. The button of this
-// very tick decides how far the gesture must turn.
-template <Step step>
-void turn(CircleTracker& t, Point position, Input& input, const ConfigModel& model, GestureSink& sink) {
-    sampleButtons(t, position, input);
-    if constexpr (step == TwoTurns) {
-        return complete(t, sink);
-    } else if constexpr (step == ThreeQuarters || step == OneTurn) {
-        if constexpr (step == ThreeQuarters) t.corners[3] = position;
-        const int32_t rotation = t.state < 0 ? CounterClockwise : Clockwise;
-        if (model.gestures[gestureKindOf(t.button, rotation)].turnLevel == (step == ThreeQuarters ? 1 : 2))
-            return complete(t, sink);
-        // Passed without completing: the count of ticks without progress
-        // starts again for the next stretch.
-        t.idleTicks = 0;
-    } else {
-        // The corner steps leave the count as it is.
-        t.corners[step == Corner1 ? 1 : step == Corner2 ? 2 : 3] = position;
-    }
-    t.state += 1;
-    t.previous = position;
-}
-
-template <int32_t... index>
-constexpr std::array<StateStep, kStateCount> turnTable(std::integer_sequence<int32_t, index...>) {
-    // Entries of states that follow no chain are never used.
-    return {{(rowOf(kLowestState + index).kind == Along ? turn<rowOf(kLowestState + index).step> : unusedState)...}};
-}
-constexpr std::array<StateStep, kStateCount> kTurns = turnTable(std::make_integer_sequence<int32_t, kStateCount>{});
-
-// A moving sample in a chain. The states of one guard and turn share a copy;
-// which state it is matters only once the turn is seen.
-template <Direction guard, Direction turnTo>
-void along(CircleTracker& t, Point position, Input& input, const ConfigModel& model, GestureSink& sink) {
-    // y from the field just written, x from the argument: one load fewer.
-    const int32_t x = position.x, y = t.current.y;
+// A moving sample in a chain: the row of its state applied to it.
+void follow(CircleTracker& t, const Row& row, Input& input, const ConfigModel& model, GestureSink& sink) {
+    const Point from = t.previous, to = t.current;
     // A failed guard ends the chain; this tick's motion starts no new one.
-    if (!moves<guard>(x, y, t.previous)) {
+    if (!moves(row.guard, from, to)) {
         t.state = 0;
-        t.previous = position;
         return;
     }
-    if (moves<turnTo>(x, y, t.previous))
-        return kTurns[static_cast<uint32_t>(t.state - kLowestState)](t, position, input, model, sink);
-    // A tick without progress. Its outcome does not depend on the buttons,
-    // and reading them changes nothing of the tracker's, so they are read last.
-    const int32_t idle = t.idleTicks + 1;
-    t.idleTicks = idle;
-    if (idle == model.settings.timeoutTicks) t.state = 0;
-    t.previous = position;
-    sampleButtons(t, position, input);
-}
-
-template <int32_t state>
-constexpr StateStep stepOf() {
-    constexpr Row row = rowOf(state);
-    if constexpr (row.kind == Idle) return startChain;
-    else if constexpr (row.kind == Along) return along<row.guard, row.turn>;
-    else return unusedState;
-}
-
-template <int32_t... index>
-constexpr std::array<StateStep, kStateCount> stepTable(std::integer_sequence<int32_t, index...>) {
-    return {{stepOf<kLowestState + index>()...}};
-}
-constexpr std::array<StateStep, kStateCount> kSteps = stepTable(std::make_integer_sequence<int32_t, kStateCount>{});
-
-// Both coordinates at once: one comparison tells a still sample.
-uint64_t bitsOf(Point p) {
-    static_assert(sizeof(Point) == sizeof(uint64_t), "a point is two 32-bit coordinates");
-    uint64_t bits;
-    std::memcpy(&bits, &p, sizeof bits);
-    return bits;
+    const bool turned = moves(row.turn, from, to);
+    sampleButtons(t, input);
+    if (!turned) {
+        // A tick without progress: too many in a row end the chain.
+        t.idleTicks += 1;
+        if (t.idleTicks == model.settings.timeoutTicks) t.state = 0;
+        return;
+    }
+    switch (row.step) {
+    case Corner1: t.corners[1] = t.current; break;
+    case Corner2: t.corners[2] = t.current; break;
+    case Corner3: t.corners[3] = t.current; break;
+    case ThreeQuarters:
+        t.corners[3] = t.current;
+        if (turnLevelOf(t, model) == 1) return complete(t, sink);
+        // Passed without completing: afresh, that is the count of ticks
+        // without progress starts again for the next stretch.
+        t.idleTicks = 0;
+        break;
+    case OneTurn:
+        if (turnLevelOf(t, model) == 2) return complete(t, sink);
+        t.idleTicks = 0;
+        break;
+    case TwoTurns: return complete(t, sink);
+    case Unused:
+    case Start: break;  // not states of a chain: onSample does not come here with them
+    }
+    t.state += 1;
 }
 
 }  // namespace
@@ -209,15 +185,18 @@ uint64_t bitsOf(Point p) {
 void CircleTracker::onSample(Point position, Input& input, const ConfigModel& model, GestureSink& sink) {
     current = position;
     // Not moved: the chain ends; nothing else changes and no button is read.
-    if (bitsOf(position) == bitsOf(previous)) {
+    if (current == previous) {
         state = 0;
         return;
     }
-    // Only the tracker writes the state, so it is always one of the table's;
-    // any other value ends the chain as an unused one does.
-    const uint32_t index = static_cast<uint32_t>(state) - static_cast<uint32_t>(kLowestState);
-    if (index >= kStateCount) return unusedState(*this, position, input, model, sink);
-    kSteps[index](*this, position, input, model, sink);
+    const Row row = rowOf(state);
+    switch (row.step) {
+    case Start: start(*this); break;
+    case Unused: state = 0; break;
+    default: follow(*this, row, input, model, sink); break;
+    }
+    // A nested sample taken during the hand-over is the one kept.
+    previous = current;
 }
 
 }  // namespace orbiton
