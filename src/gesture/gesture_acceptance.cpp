@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "text/sjis.h"
+#include "text/text_builder.h"
 
 namespace orbiton {
 

@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "host/scoped.h"
-#include "text/sjis.h"
+#include "text/decimal.h"
+#include "text/shift_jis.h"
 
 namespace orbiton {
 
