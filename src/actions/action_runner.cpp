@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "actions/window_search.h"
+
 namespace orbiton {
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "actions/action_runner.h"
+#include "actions/window_search.h"
 #include "text/text_builder.h"
 
 namespace orbiton {
