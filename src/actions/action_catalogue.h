@@ -1,5 +1,6 @@
-// The one table of action codes: labels, parameter kinds, and on which
-// platform the setup dialog offers each code.
+// The one table of action codes, built from the rows of action_codes.inc:
+// each labelled code's label, parameter kind, and the platforms on which the
+// setup dialog offers it. Everything here is a look-up in those rows.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,9 @@ enum class ParamKind { None, CommandLine, WindowTitle, EditorFile, PanelItem };
 
 enum class Platform { Windows95, WindowsNT };
 
+// The platforms on which the setup dialog offers a code.
+enum class OfferedOn { Both, Windows95, WindowsNT, Neither };
+
 Platform platformOf(uint32_t platformId);
 
 constexpr uint32_t kLabelBase = 10000;
@@ -20,11 +24,13 @@ constexpr int kLabelCapacity = 40;
 constexpr ActionCode kHighestListedCode = 99;
 
 uint32_t actionLabelId(ActionCode code);
+// A code without a row is offered as soon as the string resources label it.
 bool isActionOffered(ActionCode code, Platform platform);
+// None for a code without a row.
 ParamKind paramKindOf(ActionCode code);
 
 // The label text compiled into the program, or nullptr for a code without
-// one. The string table of the resources is built from the same list.
+// one. The string table of the resources is built from the same rows.
 const char* builtInActionLabel(ActionCode code);
 
 struct OfferedAction {
