@@ -4,15 +4,28 @@ namespace orbiton {
 
 namespace {
 
+// The rows as the look-ups read them. The labels are a table of their own:
+// the program shows the string resources built from the same rows, so only
+// the tests read the labels compiled in, and the program carries none.
 struct ActionRow {
-    ActionCode code;
+    uint8_t code;  // the rows hold 0..kHighestListedCode
     ParamKind param;
     OfferedOn offeredOn;
-    const char* label;
 };
 
 constexpr ActionRow kRows[] = {
-#define ORBITON_ACTION(code, param, offeredOn, label) {code, ParamKind::param, OfferedOn::offeredOn, label},
+#define ORBITON_ACTION(code, param, offeredOn, label) {code, ParamKind::param, OfferedOn::offeredOn},
+#include "actions/action_codes.inc"
+#undef ORBITON_ACTION
+};
+
+struct LabelRow {
+    ActionCode code;
+    const char* label;
+};
+
+constexpr LabelRow kLabels[] = {
+#define ORBITON_ACTION(code, param, offeredOn, label) {code, label},
 #include "actions/action_codes.inc"
 #undef ORBITON_ACTION
 };
@@ -65,8 +78,9 @@ ParamKind paramKindOf(ActionCode code) {
 }
 
 const char* builtInActionLabel(ActionCode code) {
-    const ActionRow* row = rowOf(code);
-    return row ? row->label : nullptr;
+    for (const LabelRow& row : kLabels)
+        if (row.code == code) return row.label;
+    return nullptr;
 }
 
 OfferedActions offeredActions(Resources& resources, Hinstance instance, Platform platform) {

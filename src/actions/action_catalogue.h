@@ -10,12 +10,12 @@
 
 namespace orbiton {
 
-enum class ParamKind { None, CommandLine, WindowTitle, EditorFile, PanelItem };
+enum class ParamKind : uint8_t { None, CommandLine, WindowTitle, EditorFile, PanelItem };
 
 enum class Platform { Windows95, WindowsNT };
 
 // The platforms on which the setup dialog offers a code.
-enum class OfferedOn { Both, Windows95, WindowsNT, Neither };
+enum class OfferedOn : uint8_t { Both, Windows95, WindowsNT, Neither };
 
 Platform platformOf(uint32_t platformId);
 

@@ -28,11 +28,10 @@ long setText(Registry& registry, Hkey key, const char* name, const char* text) {
 bool isTrue(const char* text) { return std::strcmp(text, kSwitchOnText) == 0; }
 
 // A zone's slot: the code before the first comma, the parameter after it.
-template <int Zone>
-void applySlot(GestureConfig& g, int32_t, bool, const char* text) {
+void applySlot(ActionSlot& slot, int32_t, bool, const char* text) {
     const SlotTextParts parts = splitSlotText(text);
-    g.slots[Zone].code = parseDecimal(parts.code);
-    copyShiftJisCut(g.slots[Zone].param, parts.param, kMaxTextBytes);
+    slot.code = parseDecimal(parts.code);
+    copyShiftJisCut(slot.param, parts.param, kMaxTextBytes);
 }
 
 }  // namespace
@@ -62,12 +61,15 @@ const GestureValue kGestureValues[kGestureValueCount] = {
      [](GestureConfig& g, int32_t, bool on, const char*) { g.split = on; }},
     {"orbiorbi", ValueKind::Number, kDefaultTurnLevel, nullptr,
      [](GestureConfig& g, int32_t n, bool, const char*) { g.turnLevel = n; }},
-    // A missing slot is code 0, which does nothing.
-    {"D0", ValueKind::Slot, 0, "0", applySlot<0>},
-    {"D1", ValueKind::Slot, 0, "0", applySlot<1>},
-    {"D2", ValueKind::Slot, 0, "0", applySlot<2>},
-    {"D3", ValueKind::Slot, 0, "0", applySlot<3>},
-    {"D4", ValueKind::Slot, 0, "0", applySlot<4>},
+};
+
+// A missing slot is code 0, which does nothing.
+const SlotValue kSlotValues[kZoneCount] = {
+    {"D0", ValueKind::Slot, 0, "0", applySlot},
+    {"D1", ValueKind::Slot, 0, "0", applySlot},
+    {"D2", ValueKind::Slot, 0, "0", applySlot},
+    {"D3", ValueKind::Slot, 0, "0", applySlot},
+    {"D4", ValueKind::Slot, 0, "0", applySlot},
 };
 
 SlotTextParts splitSlotText(std::string_view slotText) {
@@ -176,7 +178,7 @@ void SettingsStore::writeGesture(const char* subKey, const char* splitText,
     if (!gesture.isOpen()) return;
     setText(registry, gesture.get(), kGestureValues[kSplitValue].name, splitText);
     for (int zone = 0; zone < kZoneCount; ++zone)
-        setText(registry, gesture.get(), slotValueOf(zone).name, slotTexts[zone]);
+        setText(registry, gesture.get(), kSlotValues[zone].name, slotTexts[zone]);
 }
 
 void SettingsStore::writeFirstRunDefaults() {
@@ -199,16 +201,21 @@ void SettingsStore::writeFirstRunDefaults() {
         writeGesture(gestureKindName(kind), presets[kind].split, presets[kind].slots);
 }
 
+int32_t SettingsStore::readValue(const char* subKey, const char* valueName, ValueKind kind, int32_t defaultNumber,
+                                 const char* defaultText, char* text) {
+    switch (kind) {
+    case ValueKind::Number: return readNumber(subKey, valueName, defaultNumber);
+    case ValueKind::Switch: readText(subKey, valueName, defaultText, kSwitchCapacity, text); break;
+    case ValueKind::Text: readText(subKey, valueName, defaultText, kWaveCapacity, text); break;
+    case ValueKind::Slot: readText(subKey, valueName, defaultText, kSlotCapacity, text); break;
+    }
+    return 0;
+}
+
 template <typename Target>
 void SettingsStore::loadValue(const char* subKey, const StoredValue<Target>& value, Target& target) {
-    int32_t number = 0;
     char text[kValueTextBytes] = {};
-    switch (value.kind) {
-    case ValueKind::Number: number = readNumber(subKey, value.name, value.defaultNumber); break;
-    case ValueKind::Switch: readText(subKey, value.name, value.defaultText, kSwitchCapacity, text); break;
-    case ValueKind::Text: readText(subKey, value.name, value.defaultText, kWaveCapacity, text); break;
-    case ValueKind::Slot: readText(subKey, value.name, value.defaultText, kSlotCapacity, text); break;
-    }
+    const int32_t number = readValue(subKey, value.name, value.kind, value.defaultNumber, value.defaultText, text);
     value.apply(target, number, isTrue(text), text);
 }
 
@@ -222,8 +229,12 @@ void SettingsStore::load() {
     if (found == Lookup::Missing || (found == Lookup::Found && parseDecimal(installed) == 0)) writeFirstRunDefaults();
 
     for (const GeneralValue& value : kGeneralValues) loadValue(kGeneralSubkey, value, model.settings);
-    for (GestureKind kind = 0; kind < kGestureKindCount; ++kind)
-        for (const GestureValue& value : kGestureValues) loadValue(gestureKindName(kind), value, model.gestures[kind]);
+    for (GestureKind kind = 0; kind < kGestureKindCount; ++kind) {
+        const char* subKey = gestureKindName(kind);
+        GestureConfig& gesture = model.gestures[kind];
+        for (const GestureValue& value : kGestureValues) loadValue(subKey, value, gesture);
+        for (int zone = 0; zone < kZoneCount; ++zone) loadValue(subKey, kSlotValues[zone], gesture.slots[zone]);
+    }
 }
 
 }  // namespace orbiton

@@ -43,6 +43,7 @@ struct StoredValue {
 // them under these names. The rows are together in settings_store.cpp.
 using GeneralValue = StoredValue<AppSettings>;
 using GestureValue = StoredValue<GestureConfig>;
+using SlotValue = StoredValue<ActionSlot>;
 
 // "iniset", in the subkey "ORBITON": whether the first-run presets are
 // written. A missing value stands for 0, a first run; the presets leave
@@ -56,12 +57,11 @@ enum GeneralValueId { kTimerValue, kMinRadiusValue, kWaveValue, kBeepValue, kCon
 extern const GeneralValue kGeneralValues[kGeneralValueCount];
 
 // Each gesture's values, in its subkey: whether it is split into the
-// quadrants, its turn level, and the slots of the zones ("D" and the zone's
-// digit).
-enum GestureValueId { kSplitValue, kTurnLevelValue, kFirstSlotValue,
-                      kGestureValueCount = kFirstSlotValue + kZoneCount };
+// quadrants and its turn level, then the slots of the zones ("D" and the
+// zone's digit).
+enum GestureValueId { kSplitValue, kTurnLevelValue, kGestureValueCount };
 extern const GestureValue kGestureValues[kGestureValueCount];
-inline const GestureValue& slotValueOf(int zone) { return kGestureValues[kFirstSlotValue + zone]; }
+extern const SlotValue kSlotValues[kZoneCount];
 
 struct SlotTextParts {
     std::string_view code;
@@ -108,6 +108,10 @@ private:
     Lookup readRaw(const char* subKey, const char* valueName, uint32_t capacity, char* out);
     long readOnce(const char* subKey, const char* valueName, uint32_t capacity, char* out);
     long writeOnce(const char* subKey, const char* valueName, const char* text);
+    // Reads one value as its kind says: a Number's number is returned, any
+    // other kind's text is put into text, which has room for the longest.
+    int32_t readValue(const char* subKey, const char* valueName, ValueKind kind, int32_t defaultNumber,
+                      const char* defaultText, char* text);
     // Reads one value as its row says, into target.
     template <typename Target>
     void loadValue(const char* subKey, const StoredValue<Target>& value, Target& target);

@@ -151,7 +151,7 @@ intptr_t onOk(AssignmentDialog& d, Hwnd dialog) {
         for (int zone = 0; zone < kZoneCount; ++zone) {
             char text[16 + kFieldCapacity];
             slotTextOf(d, dialog, zone, text);
-            setup.store.writeValue(edited.subKey, slotValueOf(zone).name, text);
+            setup.store.writeValue(edited.subKey, kSlotValues[zone].name, text);
         }
         setup.store.load();
     }
