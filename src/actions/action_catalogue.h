@@ -1,6 +1,8 @@
 // The one table of action codes, built from the rows of action_codes.inc:
 // each labelled code's label, parameter kind, and the platforms on which the
-// setup dialog offers it. Everything here is a look-up in those rows.
+// setup dialog offers it. Whether a code is offered and what parameter it
+// takes are look-ups in those rows; the list the setup dialog shows takes
+// the labels from the string resources built from the same rows.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +31,8 @@ bool isActionOffered(ActionCode code, Platform platform);
 // None for a code without a row.
 ParamKind paramKindOf(ActionCode code);
 
-// The label text compiled into the program, or nullptr for a code without
-// one. The string table of the resources is built from the same rows.
+// The label text of the code's row, or nullptr for a code without one. The
+// program itself shows the string resources; the tests read these.
 const char* builtInActionLabel(ActionCode code);
 
 struct OfferedAction {
