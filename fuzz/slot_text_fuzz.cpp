@@ -20,7 +20,8 @@
 #include "fuzz_check.h"
 #include "settings/config_model.h"
 #include "settings/settings_store.h"
-#include "text/sjis.h"
+#include "text/decimal.h"
+#include "text/shift_jis.h"
 
 using namespace orbiton;
 

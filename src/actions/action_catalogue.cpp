@@ -4,16 +4,60 @@ namespace orbiton {
 
 namespace {
 
-struct LabelEntry {
-    ActionCode code;
-    const char* text;
+// The rows as the look-ups read them. The labels are a table of their own:
+// the program shows the string resources built from the same rows, so only
+// the tests read the labels compiled in, and the program carries none.
+struct ActionRow {
+    uint8_t code;  // the rows hold 0..kHighestListedCode
+    ParamKind param;
+    OfferedOn offeredOn;
 };
 
-constexpr LabelEntry kLabels[] = {
-#define ORBITON_ACTION_LABEL(code, text) {code, text},
-#include "actions/action_labels.inc"
-#undef ORBITON_ACTION_LABEL
+constexpr ActionRow kRows[] = {
+#define ORBITON_ACTION(code, param, offeredOn, label) {code, ParamKind::param, OfferedOn::offeredOn},
+#include "actions/action_codes.inc"
+#undef ORBITON_ACTION
 };
+
+struct LabelRow {
+    ActionCode code;
+    const char* label;
+};
+
+constexpr LabelRow kLabels[] = {
+#define ORBITON_ACTION(code, param, offeredOn, label) {code, label},
+#include "actions/action_codes.inc"
+#undef ORBITON_ACTION
+};
+
+// The setup dialog lists the codes 0..kHighestListedCode in ascending order
+// from the string resources; a row outside them, out of order or twice,
+// would be a label the list never shows, or shows out of place.
+constexpr bool rowsAscendWithinTheList() {
+    ActionCode previous = -1;
+    for (const ActionRow& row : kRows) {
+        if (row.code <= previous || row.code > kHighestListedCode) return false;
+        previous = row.code;
+    }
+    return true;
+}
+static_assert(rowsAscendWithinTheList(), "action rows ascend within 0..kHighestListedCode, each code once");
+
+const ActionRow* rowOf(ActionCode code) {
+    for (const ActionRow& row : kRows)
+        if (row.code == code) return &row;
+    return nullptr;
+}
+
+bool offers(OfferedOn offeredOn, Platform platform) {
+    switch (offeredOn) {
+    case OfferedOn::Both: return true;
+    case OfferedOn::Windows95: return platform == Platform::Windows95;
+    case OfferedOn::WindowsNT: return platform == Platform::WindowsNT;
+    case OfferedOn::Neither: return false;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -24,31 +68,18 @@ Platform platformOf(uint32_t platformId) {
 uint32_t actionLabelId(ActionCode code) { return kLabelBase + static_cast<uint32_t>(code); }
 
 bool isActionOffered(ActionCode code, Platform platform) {
-    switch (code) {
-    case 16: case 17: case 50: case 51: case 52:
-        return false;
-    case 70: case 71: case 95: case 96:
-        return platform != Platform::WindowsNT;
-    case 97:
-        return platform != Platform::Windows95;
-    default:
-        return true;
-    }
+    const ActionRow* row = rowOf(code);
+    return row == nullptr || offers(row->offeredOn, platform);
 }
 
 ParamKind paramKindOf(ActionCode code) {
-    switch (code) {
-    case 1: case 2: case 3: return ParamKind::CommandLine;
-    case 4: case 5: case 6: case 7: case 60: case 61: return ParamKind::WindowTitle;
-    case 16: case 17: return ParamKind::EditorFile;
-    case 18: return ParamKind::PanelItem;
-    default: return ParamKind::None;
-    }
+    const ActionRow* row = rowOf(code);
+    return row ? row->param : ParamKind::None;
 }
 
 const char* builtInActionLabel(ActionCode code) {
-    for (const LabelEntry& e : kLabels)
-        if (e.code == code) return e.text;
+    for (const LabelRow& row : kLabels)
+        if (row.code == code) return row.label;
     return nullptr;
 }
 

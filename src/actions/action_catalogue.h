@@ -1,5 +1,8 @@
-// The one table of action codes: labels, parameter kinds, and on which
-// platform the setup dialog offers each code.
+// The one table of action codes, built from the rows of action_codes.inc:
+// each labelled code's label, parameter kind, and the platforms on which the
+// setup dialog offers it. Whether a code is offered and what parameter it
+// takes are look-ups in those rows; the list the setup dialog shows takes
+// the labels from the string resources built from the same rows.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +12,12 @@
 
 namespace orbiton {
 
-enum class ParamKind { None, CommandLine, WindowTitle, EditorFile, PanelItem };
+enum class ParamKind : uint8_t { None, CommandLine, WindowTitle, EditorFile, PanelItem };
 
 enum class Platform { Windows95, WindowsNT };
+
+// The platforms on which the setup dialog offers a code.
+enum class OfferedOn : uint8_t { Both, Windows95, WindowsNT, Neither };
 
 Platform platformOf(uint32_t platformId);
 
@@ -20,11 +26,13 @@ constexpr int kLabelCapacity = 40;
 constexpr ActionCode kHighestListedCode = 99;
 
 uint32_t actionLabelId(ActionCode code);
+// A code without a row is offered as soon as the string resources label it.
 bool isActionOffered(ActionCode code, Platform platform);
+// None for a code without a row.
 ParamKind paramKindOf(ActionCode code);
 
-// The label text compiled into the program, or nullptr for a code without
-// one. The string table of the resources is built from the same list.
+// The label text of the code's row, or nullptr for a code without one. The
+// program itself shows the string resources; the tests read these.
 const char* builtInActionLabel(ActionCode code);
 
 struct OfferedAction {

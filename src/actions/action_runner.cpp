@@ -1,9 +1,13 @@
 // The runner's dispatch: one case per action code, with the prompt it asks
 // with, and the rules every prompt and every post go through. The work
-// itself is in window_actions.cpp, system_actions.cpp and input_actions.cpp.
+// itself is in window_actions.cpp, system_actions.cpp and input_actions.cpp;
+// a code's label, parameter kind and platforms are its row in
+// action_codes.inc.
 #include "actions/action_runner.h"
 
 #include <cstring>
+
+#include "actions/window_search.h"
 
 namespace orbiton {
 

@@ -5,7 +5,7 @@
 
 #include "actions/action_runner.h"
 #include "host/scoped.h"
-#include "text/sjis.h"
+#include "text/decimal.h"
 
 namespace orbiton {
 

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "actions/action_runner.h"
+#include "actions/window_search.h"
 #include "host/window_queries.h"
 
 namespace orbiton {
 
 namespace {
 
-constexpr int kClassCapacity = 80;
 constexpr int kEditorTitleCapacity = 100;
 
 constexpr const char* kCommandPromptLine = "default.pif";
@@ -45,16 +45,6 @@ intptr_t pointLParam(int32_t x, int32_t y) {
 }
 
 }  // namespace
-
-Hwnd findWindowByClass(Windowing& windowing, const char* prefix) {
-    const size_t length = std::strlen(prefix);
-    for (uint32_t relation : {GW_HWNDNEXT_, GW_HWNDPREV_}) {
-        // Each walk starts from whatever is in front at that moment.
-        for (Hwnd w = windowing.getForegroundWindow(); w != 0; w = windowing.getWindow(w, relation))
-            if (std::strncmp(prefix, windowClassName<kClassCapacity>(windowing, w).text, length) == 0) return w;
-    }
-    return 0;
-}
 
 void tickScreenSaver(Windowing& windowing, int32_t& screenSaverCountdown, Hwnd panel) {
     if (screenSaverCountdown == 0) return;

@@ -1,43 +1,15 @@
-// The actions on windows: finding one by its title, acting on the named
-// window or the one in front, minimising all, and gliding the cursor.
-#include <cstring>
-
+// The actions on windows: acting on the named window or the one in front,
+// and minimising all.
 #include "actions/action_runner.h"
-#include "host/window_queries.h"
+#include "actions/window_search.h"
 
 namespace orbiton {
 
 namespace {
 
-constexpr int kTitleCapacity = 80;
-constexpr int kGlideSteps = 51;
-constexpr int kGlideDivisor = 50;
-constexpr int kGlideInset = 4;
 constexpr const char* kFocusUtilityTitle = "X-Active";
 
 }  // namespace
-
-Hwnd findWindowByTitle(Windowing& windowing, Hwnd panel, const char* prefix) {
-    const size_t length = std::strlen(prefix);
-    return walkFromPanel(windowing, panel, [&](Hwnd w) {
-        return std::strncmp(prefix, windowTitle<kTitleCapacity>(windowing, w).text, length) == 0;
-    });
-}
-
-void glideCursorToWindow(Host& host, Hwnd window) {
-    const Rect r = windowRect(host, window);
-    Point cursor;
-    host.getCursorPos(cursor);
-    const int32_t stepX = (r.left - cursor.x + kGlideInset) / kGlideDivisor;
-    const int32_t stepY = (r.top - cursor.y + kGlideInset) / kGlideDivisor;
-    Point at = cursor;
-    for (int i = 0; i < kGlideSteps; ++i) {
-        at.x += stepX;
-        at.y += stepY;
-        host.setCursorPos(at.x, at.y);
-    }
-    host.setCursorPos(r.left + kGlideInset, r.top + kGlideInset);
-}
 
 void ActionRunner::activateWindow(Hwnd w) {
     if (w == 0) return;

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
-#include "text/sjis.h"
+#include "actions/action_runner.h"
+#include "actions/window_search.h"
+#include "text/text_builder.h"
 
 namespace orbiton {
 

@@ -3,12 +3,14 @@
 // picks the zone and slot.
 #pragma once
 
-#include "actions/action_runner.h"
-#include "gesture/circle_tracker.h"
+#include <cstdint>
+
 #include "host/host.h"
 #include "settings/config_model.h"
 
 namespace orbiton {
+
+struct ActionRunner;
 
 struct AcceptanceContext {
     Host& host;

@@ -35,18 +35,19 @@ struct ActionSlot {
     char param[kMaxTextBytes + 1] = {};
 };
 
-struct GestureConfig {
-    bool split = false;
-    TurnLevel turnLevel = 1;
-    ActionSlot slots[kZoneCount];
-};
-
-// The general values a model has before it is loaded, and that a missing
-// registry value stands for.
+// The numbers a model has before it is loaded, and that a missing registry
+// value stands for; the store's tables of values name them.
 constexpr int32_t kDefaultTickMs = 50;
 constexpr int32_t kDefaultMinRadius = 30;
 constexpr int32_t kDefaultTimeoutMs = 1000;
 constexpr int32_t kDefaultStopMode = 1;
+constexpr TurnLevel kDefaultTurnLevel = 1;
+
+struct GestureConfig {
+    bool split = false;
+    TurnLevel turnLevel = kDefaultTurnLevel;
+    ActionSlot slots[kZoneCount];
+};
 
 struct AppSettings {
     int32_t tickMs = kDefaultTickMs;

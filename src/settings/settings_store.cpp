@@ -1,9 +1,11 @@
 #include "settings/settings_store.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/scoped.h"
-#include "text/sjis.h"
+#include "text/decimal.h"
+#include "text/shift_jis.h"
 
 namespace orbiton {
 
@@ -15,6 +17,9 @@ constexpr uint32_t kNumberCapacity = 200;
 constexpr uint32_t kSlotCapacity = 200;
 constexpr uint32_t kSwitchCapacity = 200;
 constexpr uint32_t kWaveCapacity = kMaxTextBytes + 1;
+// Room for the text of a value of any kind.
+constexpr uint32_t kValueTextBytes = std::max({kSlotCapacity, kSwitchCapacity, kWaveCapacity});
+
 long setText(Registry& registry, Hkey key, const char* name, const char* text) {
     return registry.regSetValueEx(key, name, REG_SZ_, reinterpret_cast<const uint8_t*>(text),
                                   static_cast<uint32_t>(std::strlen(text) + 1));
@@ -22,26 +27,49 @@ long setText(Registry& registry, Hkey key, const char* name, const char* text) {
 
 bool isTrue(const char* text) { return std::strcmp(text, kSwitchOnText) == 0; }
 
+// A zone's slot: the code before the first comma, the parameter after it.
+void applySlot(ActionSlot& slot, int32_t, bool, const char* text) {
+    const SlotTextParts parts = splitSlotText(text);
+    slot.code = parseDecimal(parts.code);
+    copyShiftJisCut(slot.param, parts.param, kMaxTextBytes);
+}
+
 }  // namespace
 
-const char* const kSlotNames[kZoneCount] = {"D0", "D1", "D2", "D3", "D4"};
+const GeneralValue kInstalledValue = {"iniset", ValueKind::Number, 0, nullptr, nullptr};
 
 const GeneralValue kGeneralValues[kGeneralValueCount] = {
-    {"timer", GeneralValue::Number, kDefaultTickMs, nullptr,
+    {"timer", ValueKind::Number, kDefaultTickMs, nullptr,
      // A timer of 0 or below would be a 1 ms (or no) timer and a zero divisor.
      [](AppSettings& s, int32_t n, bool, const char*) { s.tickMs = n < 1 ? kDefaultTickMs : n; }},
-    {"MinRadius", GeneralValue::Number, kDefaultMinRadius, nullptr,
+    {"MinRadius", ValueKind::Number, kDefaultMinRadius, nullptr,
      [](AppSettings& s, int32_t n, bool, const char*) { s.minRadius = n; }},
-    {"wave", GeneralValue::Text, 0, "",
+    {"wave", ValueKind::Text, 0, "",
      [](AppSettings& s, int32_t, bool, const char* text) { copyShiftJisCut(s.waveFile, text, kMaxTextBytes); }},
-    {"beep", GeneralValue::Switch, 0, "False", [](AppSettings& s, int32_t, bool on, const char*) { s.beep = on; }},
-    {"kakunin", GeneralValue::Switch, 0, "False",
+    {"beep", ValueKind::Switch, 0, kSwitchOffText, [](AppSettings& s, int32_t, bool on, const char*) { s.beep = on; }},
+    {"kakunin", ValueKind::Switch, 0, kSwitchOffText,
      [](AppSettings& s, int32_t, bool on, const char*) { s.confirm = on; }},
     // Read after the timer: the timeout is kept in ticks of it.
-    {"timeout", GeneralValue::Number, kDefaultTimeoutMs, nullptr,
+    {"timeout", ValueKind::Number, kDefaultTimeoutMs, nullptr,
      [](AppSettings& s, int32_t n, bool, const char*) { s.timeoutTicks = timeoutTicksFor(n, s.tickMs); }},
-    {"stopmode", GeneralValue::Number, kDefaultStopMode, nullptr,
+    {"stopmode", ValueKind::Number, kDefaultStopMode, nullptr,
      [](AppSettings& s, int32_t n, bool, const char*) { s.stopMode = n; }},
+};
+
+const GestureValue kGestureValues[kGestureValueCount] = {
+    {"D4Flag", ValueKind::Switch, 0, kSwitchOffText,
+     [](GestureConfig& g, int32_t, bool on, const char*) { g.split = on; }},
+    {"orbiorbi", ValueKind::Number, kDefaultTurnLevel, nullptr,
+     [](GestureConfig& g, int32_t n, bool, const char*) { g.turnLevel = n; }},
+};
+
+// A missing slot is code 0, which does nothing.
+const SlotValue kSlotValues[kZoneCount] = {
+    {"D0", ValueKind::Slot, 0, "0", applySlot},
+    {"D1", ValueKind::Slot, 0, "0", applySlot},
+    {"D2", ValueKind::Slot, 0, "0", applySlot},
+    {"D3", ValueKind::Slot, 0, "0", applySlot},
+    {"D4", ValueKind::Slot, 0, "0", applySlot},
 };
 
 SlotTextParts splitSlotText(std::string_view slotText) {
@@ -148,37 +176,47 @@ void SettingsStore::writeGesture(const char* subKey, const char* splitText,
     if (!product.isOpen()) return;
     ScopedKey gesture(registry, product.get(), subKey, ScopedKey::Create);
     if (!gesture.isOpen()) return;
-    setText(registry, gesture.get(), kSplitName, splitText);
-    for (int zone = 0; zone < kZoneCount; ++zone) setText(registry, gesture.get(), kSlotNames[zone], slotTexts[zone]);
+    setText(registry, gesture.get(), kGestureValues[kSplitValue].name, splitText);
+    for (int zone = 0; zone < kZoneCount; ++zone)
+        setText(registry, gesture.get(), kSlotValues[zone].name, slotTexts[zone]);
 }
 
 void SettingsStore::writeFirstRunDefaults() {
-    writeValue(kGeneralSubkey, "iniset", "1");
+    writeValue(kGeneralSubkey, kInstalledValue.name, kInstalledText);
+    // One preset per gesture kind, in the order of the kinds; the turn
+    // levels are left to their default.
     struct Preset {
-        const char* subKey;
         const char* split;
         const char* slots[kZoneCount];
     };
     static const Preset presets[kGestureKindCount] = {
-        {"D0R", "False", {"1,notepad.exe", "0", "0", "0", "0"}},
-        {"D0L", "False", {"20", "0", "0", "0", "0"}},
-        {"D1R", "True", {"0", "80", "81", "82", "83"}},
-        {"D1L", "False", {"31", "0", "0", "0", "0"}},
-        {"D2R", "False", {"4,プログラム マネージャ", "0", "0", "0", "0"}},
-        {"D2L", "False", {"11", "0", "0", "0", "0"}},
+        {kSwitchOffText, {"1,notepad.exe", "0", "0", "0", "0"}},  // D0R
+        {kSwitchOffText, {"20", "0", "0", "0", "0"}},             // D0L
+        {kSwitchOnText, {"0", "80", "81", "82", "83"}},           // D1R
+        {kSwitchOffText, {"31", "0", "0", "0", "0"}},             // D1L
+        {kSwitchOffText, {"4,プログラム マネージャ", "0", "0", "0", "0"}},  // D2R
+        {kSwitchOffText, {"11", "0", "0", "0", "0"}},             // D2L
     };
-    for (const Preset& p : presets) writeGesture(p.subKey, p.split, p.slots);
+    for (GestureKind kind = 0; kind < kGestureKindCount; ++kind)
+        writeGesture(gestureKindName(kind), presets[kind].split, presets[kind].slots);
 }
 
-void SettingsStore::loadGeneralValue(const GeneralValue& value) {
-    int32_t number = 0;
-    char text[kSwitchCapacity] = {};
-    switch (value.kind) {
-    case GeneralValue::Number: number = readNumber(kGeneralSubkey, value.name, value.defaultNumber); break;
-    case GeneralValue::Switch: readText(kGeneralSubkey, value.name, value.defaultText, kSwitchCapacity, text); break;
-    case GeneralValue::Text: readText(kGeneralSubkey, value.name, value.defaultText, kWaveCapacity, text); break;
+int32_t SettingsStore::readValue(const char* subKey, const char* valueName, ValueKind kind, int32_t defaultNumber,
+                                 const char* defaultText, char* text) {
+    switch (kind) {
+    case ValueKind::Number: return readNumber(subKey, valueName, defaultNumber);
+    case ValueKind::Switch: readText(subKey, valueName, defaultText, kSwitchCapacity, text); break;
+    case ValueKind::Text: readText(subKey, valueName, defaultText, kWaveCapacity, text); break;
+    case ValueKind::Slot: readText(subKey, valueName, defaultText, kSlotCapacity, text); break;
     }
-    value.apply(model.settings, number, isTrue(text), text);
+    return 0;
+}
+
+template <typename Target>
+void SettingsStore::loadValue(const char* subKey, const StoredValue<Target>& value, Target& target) {
+    char text[kValueTextBytes] = {};
+    const int32_t number = readValue(subKey, value.name, value.kind, value.defaultNumber, value.defaultText, text);
+    value.apply(target, number, isTrue(text), text);
 }
 
 void SettingsStore::load() {
@@ -186,26 +224,16 @@ void SettingsStore::load() {
     // there but refuses the open tells nothing of it: taken for a first run,
     // it would have the presets written over the user's gestures at every
     // start and reload.
-    char iniset[kNumberCapacity];
-    const Lookup found = readRaw(kGeneralSubkey, "iniset", kNumberCapacity, iniset);
-    if (found == Lookup::Missing || (found == Lookup::Found && parseDecimal(iniset) == 0)) writeFirstRunDefaults();
+    char installed[kNumberCapacity];
+    const Lookup found = readRaw(kGeneralSubkey, kInstalledValue.name, kNumberCapacity, installed);
+    if (found == Lookup::Missing || (found == Lookup::Found && parseDecimal(installed) == 0)) writeFirstRunDefaults();
 
-    for (const GeneralValue& value : kGeneralValues) loadGeneralValue(value);
-
-    char text[kSlotCapacity];
-
+    for (const GeneralValue& value : kGeneralValues) loadValue(kGeneralSubkey, value, model.settings);
     for (GestureKind kind = 0; kind < kGestureKindCount; ++kind) {
-        GestureConfig& g = model.gestures[kind];
-        const char* name = gestureKindName(kind);
-        readText(name, kSplitName, "False", kSwitchCapacity, text);
-        g.turnLevel = readNumber(name, kTurnLevelName, 1);
-        g.split = isTrue(text);
-        for (int zone = 0; zone < kZoneCount; ++zone) {
-            readText(name, kSlotNames[zone], "0", kSlotCapacity, text);
-            const SlotTextParts parts = splitSlotText(text);
-            g.slots[zone].code = parseDecimal(parts.code);
-            copyShiftJisCut(g.slots[zone].param, parts.param, kMaxTextBytes);
-        }
+        const char* subKey = gestureKindName(kind);
+        GestureConfig& gesture = model.gestures[kind];
+        for (const GestureValue& value : kGestureValues) loadValue(subKey, value, gesture);
+        for (int zone = 0; zone < kZoneCount; ++zone) loadValue(subKey, kSlotValues[zone], gesture.slots[zone]);
     }
 }
 

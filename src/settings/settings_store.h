@@ -12,37 +12,56 @@
 
 namespace orbiton {
 
+// The subkey of the general values; each gesture's subkey is named after
+// its kind (gestureKindName).
 constexpr const char* kGeneralSubkey = "ORBITON";
-// A gesture's turn level, in the gesture's subkey.
-constexpr const char* kTurnLevelName = "orbiorbi";
-// A gesture's split flag and its slots ("D" and the zone digit), in its subkey.
-constexpr const char* kSplitName = "D4Flag";
-extern const char* const kSlotNames[kZoneCount];
+
 // What a switch value holds: on only for exactly the first.
 constexpr const char* kSwitchOnText = "True";
 constexpr const char* kSwitchOffText = "False";
 
-// One general value under the subkey "ORBITON": its name, how its text is
-// read, and what a missing value stands for.
-struct GeneralValue {
-    enum Kind {
-        Number,  // decimal, read as atoi does; a missing or empty text is the default number
-        Switch,  // on only for exactly "True"
-        Text,    // a path, at most kMaxTextBytes bytes
-    };
-    const char* name;
-    Kind kind;
-    int32_t defaultNumber;    // Number
-    const char* defaultText;  // Switch and Text
-    // Puts the value read into the settings.
-    void (*apply)(AppSettings& settings, int32_t number, bool on, const char* text);
+// How a stored value's text is read.
+enum class ValueKind {
+    Number,  // decimal, read as atoi does; a missing or empty text is the default number
+    Switch,  // on only for exactly kSwitchOnText
+    Text,    // a path, at most kMaxTextBytes bytes
+    Slot,    // an action code, and after the first comma its parameter
 };
 
-// The general values in the order load reads them; the setup dialogs write
-// them under these names.
+// One stored value: its name, how its text is read, what a missing value
+// stands for, and where the value read goes in Target.
+template <typename Target>
+struct StoredValue {
+    const char* name;
+    ValueKind kind;
+    int32_t defaultNumber;    // Number
+    const char* defaultText;  // Switch, Text and Slot
+    void (*apply)(Target& target, int32_t number, bool on, const char* text);
+};
+
+// Every stored value, in the order load reads it; the setup dialogs write
+// them under these names. The rows are together in settings_store.cpp.
+using GeneralValue = StoredValue<AppSettings>;
+using GestureValue = StoredValue<GestureConfig>;
+using SlotValue = StoredValue<ActionSlot>;
+
+// "iniset", in the subkey "ORBITON": whether the first-run presets are
+// written. A missing value stands for 0, a first run; the presets leave
+// kInstalledText. Read first, and put into no setting.
+extern const GeneralValue kInstalledValue;
+constexpr const char* kInstalledText = "1";
+
+// The general values, in the subkey "ORBITON".
 enum GeneralValueId { kTimerValue, kMinRadiusValue, kWaveValue, kBeepValue, kConfirmValue,
                       kTimeoutValue, kStopModeValue, kGeneralValueCount };
 extern const GeneralValue kGeneralValues[kGeneralValueCount];
+
+// Each gesture's values, in its subkey: whether it is split into the
+// quadrants and its turn level, then the slots of the zones ("D" and the
+// zone's digit).
+enum GestureValueId { kSplitValue, kTurnLevelValue, kGestureValueCount };
+extern const GestureValue kGestureValues[kGestureValueCount];
+extern const SlotValue kSlotValues[kZoneCount];
 
 struct SlotTextParts {
     std::string_view code;
@@ -89,7 +108,13 @@ private:
     Lookup readRaw(const char* subKey, const char* valueName, uint32_t capacity, char* out);
     long readOnce(const char* subKey, const char* valueName, uint32_t capacity, char* out);
     long writeOnce(const char* subKey, const char* valueName, const char* text);
-    void loadGeneralValue(const GeneralValue& value);
+    // Reads one value as its kind says: a Number's number is returned, any
+    // other kind's text is put into text, which has room for the longest.
+    int32_t readValue(const char* subKey, const char* valueName, ValueKind kind, int32_t defaultNumber,
+                      const char* defaultText, char* text);
+    // Reads one value as its row says, into target.
+    template <typename Target>
+    void loadValue(const char* subKey, const StoredValue<Target>& value, Target& target);
 };
 
 }  // namespace orbiton

@@ -1,6 +1,6 @@
 #include "setup/dialog_items.h"
 
-#include "text/sjis.h"
+#include "text/shift_jis.h"
 
 namespace orbiton {
 

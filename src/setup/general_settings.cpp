@@ -4,7 +4,7 @@
 
 #include "setup/dialog_items.h"
 #include "setup/setup_dialogs.h"
-#include "text/sjis.h"
+#include "text/text_builder.h"
 
 namespace orbiton {
 

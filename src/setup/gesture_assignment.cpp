@@ -5,7 +5,7 @@
 
 #include "setup/dialog_items.h"
 #include "setup/setup_dialogs.h"
-#include "text/sjis.h"
+#include "text/text_builder.h"
 
 namespace orbiton {
 
@@ -146,12 +146,12 @@ intptr_t onOk(AssignmentDialog& d, Hwnd dialog) {
     const EditedGesture edited = editedGestureOf(setup.editedKindCode);
     if (edited.valid) {
         const bool split = setup.host.isDlgButtonChecked(dialog, kSplitBox) == BST_CHECKED_;
-        setup.store.writeValue(edited.subKey, kSplitName, split ? kSwitchOnText : kSwitchOffText);
+        setup.store.writeValue(edited.subKey, kGestureValues[kSplitValue].name, split ? kSwitchOnText : kSwitchOffText);
         // Every zone, shown or hidden, so the hidden groups keep their settings.
         for (int zone = 0; zone < kZoneCount; ++zone) {
             char text[16 + kFieldCapacity];
             slotTextOf(d, dialog, zone, text);
-            setup.store.writeValue(edited.subKey, kSlotNames[zone], text);
+            setup.store.writeValue(edited.subKey, kSlotValues[zone].name, text);
         }
         setup.store.load();
     }

@@ -30,7 +30,8 @@ intptr_t onOk(SetupContext& setup, Hwnd dialog) {
     const EditedGesture edited = editedGestureOf(setup.editedKindCode);
     // None selected (a loaded level outside 1..3 left so): the stored level stays.
     const int level = checkedButtonOf(setup.host, dialog, kLevelButtons);
-    if (edited.valid && level >= 0) setup.store.writeValue(edited.subKey, kTurnLevelName, kLevelTexts[level]);
+    if (edited.valid && level >= 0)
+        setup.store.writeValue(edited.subKey, kGestureValues[kTurnLevelValue].name, kLevelTexts[level]);
     setup.host.endDialog(dialog, IDOK_);
     return 1;
 }

@@ -13,8 +13,8 @@ cp "$ORBITON_EXE" "$WINEPREFIX/drive_c/e2e/orbiton.exe"
 out=$(probe resources 'C:\e2e\orbiton.exe')
 check_eq "the probe reads the executable's resources" 0 $?
 
-expected=$(sed -nE 's/^ORBITON_ACTION_LABEL\(([0-9]+), "(.*)"\)$/\1\t\2/p' \
-  "$E2E_ROOT/src/actions/action_labels.inc" |
+expected=$(sed -nE 's/^ORBITON_ACTION\(([0-9]+), *[A-Za-z0-9]+, *[A-Za-z0-9]+, *"(.*)"\)$/\1\t\2/p' \
+  "$E2E_ROOT/src/actions/action_codes.inc" |
   awk -F'\t' '{ printf "string %d\t%s\n", 10000 + $1, $2 }')
 check_eq "the string table is exactly the 48 labels" 48 "$(grep -c '^string ' <<<"$out")"
 check_eq "with the labels' own bytes" "$expected" "$(grep '^string ' <<<"$out")"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "actions/action_runner.h"
+#include "actions/window_search.h"
 #include "support/fixtures.h"
 
 namespace orbiton {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "actions/action_runner.h"
+#include "actions/window_search.h"
 #include "support/fixtures.h"
 
 namespace orbiton {

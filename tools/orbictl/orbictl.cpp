@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "shell/control_protocol.h"
-#include "text/sjis.h"
+#include "text/text_builder.h"
 
 #ifndef ORBICTL_VERSION
 #error "the build gives the release as ORBICTL_VERSION"

@@ -1,5 +1,4 @@
-// Shift-JIS byte texts: lengths are bytes, and a cut never splits a
-// double-byte character.
+// Formatting words and whole numbers into a fixed buffer.
 #pragma once
 
 #include <cstddef>
@@ -7,22 +6,6 @@
 #include <string_view>
 
 namespace orbiton {
-
-inline bool isShiftJisLeadByte(unsigned char b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
-// Length of the longest prefix of text that has at most maxBytes bytes and
-// ends on a character boundary.
-size_t shiftJisPrefixLength(std::string_view text, size_t maxBytes);
-
-// Copies at most maxBytes bytes of text (cut on a character boundary) into
-// out, which holds maxBytes + 1 bytes, and terminates it.
-void copyShiftJisCut(char* out, std::string_view text, size_t maxBytes);
-
-// The number at the start of text as atoi reads it (white space, an optional
-// sign, digits), saturated to the 32-bit range instead of overflowing.
-int32_t parseDecimal(std::string_view text);
 
 // Builds a text in a caller's buffer of capacity bytes (at least 1): each
 // piece is appended as far as it fits, and the text is always terminated.
