@@ -3,9 +3,9 @@
 #
 #   wait_until [--every S] SECONDS [!] COMMAND [ARGS...]
 #
-# Runs COMMAND until it succeeds (after "!": until it fails), once at once
-# and then after each pause of S seconds (default 0.1), SECONDS / S pauses
-# at the most. Returns 0 as soon as it has, 1 when the last try too came
+# Runs COMMAND until it succeeds (after "!": until it fails): at once, and
+# again after each pause of S seconds (default 0.1), SECONDS / S pauses at
+# the most. Returns 0 as soon as it has, 1 when the last try too came
 # out otherwise, 2 on a usage error. Both numbers may have a fraction down
 # to the millisecond (0.05). The timeout counts the pauses, not the time the
 # command itself takes, so that a slow command on a busy machine gets as
