@@ -55,13 +55,11 @@ start_both() {
 }
 
 stop_both() {
-  local window tries=100
+  local window
   for window in ORBITON32 OrbitonTickReference; do probe post "$window" - WM_CLOSE 0 0 >/dev/null; done
-  while kill -0 "$orbiton_pid" 2>/dev/null || kill -0 "$reference_pid" 2>/dev/null; do
-    ((tries-- > 0)) || { say "the programs did not end"; return 1; }
-    sleep 0.1
-  done
+  wait_until 10 both_ended || { say "the programs did not end"; return 1; }
 }
+both_ended() { ! kill -0 "$orbiton_pid" 2>/dev/null && ! kill -0 "$reference_pid" 2>/dev/null; }
 
 # circling: moves the pointer round a circle clear of both windows, 48 steps
 # of 20 ms a turn, until killed. One xdotool makes 50 turns: a new one for

@@ -17,7 +17,7 @@
 # shellcheck source=scripts/wine-env.sh disable=SC2154
 source "$root/scripts/wine-env.sh"
 
-say() { printf '[%s] %s\n' "${bench_name:-bench}" "$*" >&2; }
+log_as '[bench]'
 
 bench_stop_extra() { :; }
 bench_cleanup() {
@@ -29,6 +29,7 @@ bench_cleanup() {
 
 bench_prepare() {
   bench_name=$1
+  log_as "[$bench_name]"
   local target=$2 helper=$3
   build=$root/build/win32
   say "building orbiton.exe, tick_reference.exe and ${helper##*/} (preset win32)"

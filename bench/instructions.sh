@@ -11,7 +11,9 @@
 # Not part of the test command: it measures, it does not judge.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd) || exit 1
-say() { printf '[instructions] %s\n' "$*" >&2; }
+# shellcheck source=scripts/lib/log.sh
+source "$root/scripts/lib/log.sh"
+log_as '[instructions]'
 
 for tool in valgrind callgrind_annotate; do
   command -v "$tool" >/dev/null || { say "$tool is missing (Debian package valgrind)"; exit 1; }

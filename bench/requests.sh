@@ -120,12 +120,12 @@ server_recorder=$!
 # The programs must find this server running, or wine starts another one:
 # its socket, in the folder it works in.
 server_pid=
-for ((tries = 0; tries < 100; tries++)); do
+# server_listening: the server has said its process id, and its socket is there.
+server_listening() {
   [[ -s $work/server.pid ]] && server_pid=$(cat "$work/server.pid")
-  [[ -n $server_pid && -S /proc/$server_pid/cwd/socket ]] && break
-  sleep 0.1
-done
-if ((tries == 100)); then
+  [[ -n $server_pid && -S /proc/$server_pid/cwd/socket ]]
+}
+if ! wait_until 10 server_listening; then
   say "the wineserver did not start: $(tail -n 3 "$work/server.perf")"
   exit 2
 fi
@@ -304,20 +304,17 @@ count() {
 # log's window), into work/NAME.events; work/NAME.window gets the bytes of
 # the log that the counts run between.
 record() {
-  local name=$1 cursor=$2 from to tries
+  local name=$1 cursor=$2 from to
   from=$(stat -c %s "$log")
   perf record -q -m 1024 -k monotonic -e raw_syscalls:sys_enter -p "$orbiton_pid,$reference_pid" \
     -o "$work/$name.data" 2>"$work/$name.perf" &
   recorder=$!
   # A slow machine slows the ticks; a tick stopped for good fails in time.
-  for ((tries = 0; ; tries++)); do
-    sleep 1
-    (($(log_ticks "$from" "$orbiton_threads") > ticks + 40 && $(log_ticks "$from" "$reference_threads") > ticks + 40)) && break
-    if ((tries > ticks * tick_ms / 250 + 60)); then
-      say "the programs' ticks stopped"
-      return 1
-    fi
-  done
+  sleep 1
+  if ! wait_until --every 1 $((ticks * tick_ms / 250 + 61)) enough_ticks "$from"; then
+    say "the programs' ticks stopped"
+    return 1
+  fi
   stop_recorder
   to=$(stat -c %s "$log")
   if ! perf script -i "$work/$name.data" --ns -F pid,time,trace >"$work/$name.events" 2>>"$work/$name.perf" ||
@@ -331,6 +328,12 @@ record() {
     say "$name: orbiton.exe accepted fewer than three circles; cannot place the window"
     return 1
   fi
+}
+
+# enough_ticks FROM: both programs have had ticks + 40 ticks in the log
+# after byte FROM.
+enough_ticks() {
+  (($(log_ticks "$1" "$orbiton_threads") > ticks + 40 && $(log_ticks "$1" "$reference_threads") > ticks + 40))
 }
 
 # field FILE KEY: a value of a count file; per_tick FILE KEY: it over the ticks.

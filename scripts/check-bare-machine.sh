@@ -28,7 +28,9 @@
 # can fail is checked where it runs, so that the cleanup always runs too.
 set -uo pipefail
 
-say() { printf '[bare] %s\n' "$*" >&2; }
+# shellcheck source=scripts/lib/log.sh
+source "$(dirname "$0")/lib/log.sh"
+log_as '[bare]'
 die() { say "$*"; exit 1; }
 
 (($#)) || die "usage: $0 COMMAND [ARGS...]"

@@ -15,22 +15,9 @@ root=$(cd "$(dirname "$0")/.." && pwd) || exit 1
 cd "$root" || exit 1
 dest=${1:?usage: scripts/check-package.sh DEST}
 
-passed=0 failed=0
-pass() { passed=$((passed + 1)); printf 'PASS %s\n' "$1"; }
-fail() { failed=$((failed + 1)); printf 'FAIL %s%s\n' "$1" "${2:+: $2}"; }
-check_eq() {
-  if [[ $2 == "$3" ]]; then pass "$1"; else fail "$1" $'expected:\n'"$2"$'\ngot:\n'"$3"; fi
-}
-check() {
-  local name=$1
-  shift
-  if "$@"; then pass "$name"; else fail "$name" "'$*' failed"; fi
-}
-finish() {
-  printf '%d passed, %d failed\n' "$passed" "$failed"
-  ((failed == 0 && passed > 0))
-  exit
-}
+# pass, fail, check, check_eq and results_finish, as the end-to-end tests count.
+# shellcheck source=scripts/lib/results.sh
+source "$root/scripts/lib/results.sh"
 
 scratch=$(mktemp -d) || exit 1
 trap 'rm -rf "$scratch"' EXIT
@@ -38,7 +25,7 @@ trap 'rm -rf "$scratch"' EXIT
 if ! zip=$(bash scripts/package.sh 2>"$scratch/log"); then
   cat "$scratch/log"
   fail "the package builds"
-  finish
+  results_finish
 fi
 pass "the package builds"
 cp "$zip" "$scratch/first.zip" || exit 1
@@ -59,11 +46,11 @@ check_eq "it holds exactly the expected files, in order" \
 
 if [[ -e $dest ]]; then
   fail "unpacking it" "$dest exists already"
-  finish
+  results_finish
 fi
 if ! { mkdir -p "$dest" && unzip -q "$zip" -d "$dest"; }; then
   fail "unpacking it into $dest"
-  finish
+  results_finish
 fi
 pass "it unpacks into a folder named '${dest##*/}'"
 
@@ -113,4 +100,4 @@ guide README-en.txt "The files" "Starting and ending" "Setting a gesture" "Pausi
 guide README-ja.txt "ファイル" "起動と終了" "動作の設定" "一時停止" "orbictl" "設定の保存場所" \
   "ORBITON を削除するには"
 
-finish
+results_finish

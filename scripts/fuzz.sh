@@ -47,7 +47,9 @@ if [[ -n $seconds ]]; then
 else
   form="$runs executions" logs=build/fuzz/logs/runs-$runs
 fi
-say() { printf 'fuzz: %s\n' "$*"; }
+# shellcheck source=scripts/lib/log.sh
+source "$root/scripts/lib/log.sh"
+log_as 'fuzz:' stdout
 
 say "building preset fuzz (log in build/fuzz-build.log)"
 mkdir -p build

@@ -24,7 +24,9 @@ packages=(
   linux-perf                                       # bench/requests.sh counts system calls
 )
 
-say() { printf 'install-deps: %s\n' "$*"; }
+# shellcheck source=scripts/lib/log.sh
+source "$(dirname "$0")/lib/log.sh"
+log_as 'install-deps:' stdout
 
 installed() {
   local status

@@ -14,7 +14,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=${ORBITON_JOBS:-$(nproc 2>/dev/null || echo 2)}
-say() { printf 'package: %s\n' "$*" >&2; }
+# shellcheck source=scripts/lib/log.sh
+source "$root/scripts/lib/log.sh"
+log_as 'package:'
 
 bash scripts/install-deps.sh >&2
 

@@ -14,7 +14,9 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd) || exit 1
 cd "$root" || exit 1
-say() { printf '== %s\n' "$*"; }
+# shellcheck source=scripts/lib/log.sh
+source "$root/scripts/lib/log.sh"
+log_as '==' stdout
 
 say "installing what is missing (Debian packages)"
 bash scripts/install-deps.sh || exit 1

@@ -19,7 +19,9 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd) || exit 1
 cd "$root" || exit 1
 jobs=${ORBITON_JOBS:-$(nproc 2>/dev/null || echo 2)}
-say() { printf '\n== %s\n' "$*"; }
+# shellcheck source=scripts/lib/log.sh
+source "$root/scripts/lib/log.sh"
+log_as $'\n==' stdout # a heading: a blank line, then "== WHAT"
 
 native_only=0
 [[ ${1:-} == --native ]] && native_only=1

@@ -11,7 +11,12 @@
 # Every function returns non-zero with a message on stderr when it fails;
 # none of them exits the calling shell.
 
-orbiton_log() { printf '[wine-env] %s\n' "$*" >&2; }
+# shellcheck source=scripts/lib/log.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/log.sh"
+# shellcheck source=scripts/lib/wait.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/wait.sh"
+
+orbiton_log() { log_line '[wine-env]' "$@"; }
 
 # orbiton_wine_locale DIR
 # Builds the glibc locale ja_JP.UTF-8 into DIR/locale (once; later calls
@@ -89,7 +94,7 @@ orbiton_make_prefix() {
 # soon as a lone xdotool call has moved it.
 # shellcheck disable=SC2120 # the display number is optional
 orbiton_start_xvfb() {
-  local n=${1:-} numfile tries
+  local n=${1:-} numfile settled=0
   numfile=$(mktemp) || return 1
   if [[ -n $n ]]; then
     Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
@@ -99,27 +104,29 @@ orbiton_start_xvfb() {
   fi
   ORBITON_XVFB_PID=$!
   export ORBITON_XVFB_PID
-  for ((tries = 0; tries < 200; tries++)); do
-    if [[ -z $n && -s $numfile ]]; then
-      n=$(tr -dc 0-9 <"$numfile")
-    fi
-    if [[ -n $n ]] && DISPLAY=":$n" xdotool getmouselocation >/dev/null 2>&1; then
-      rm -f "$numfile"
-      export DISPLAY=":$n"
-      return 0
-    fi
-    if ! kill -0 "$ORBITON_XVFB_PID" 2>/dev/null; then
-      rm -f "$numfile"
-      orbiton_log "Xvfb ${n:+:$n }exited at start"
-      unset ORBITON_XVFB_PID
-      return 1
-    fi
-    sleep 0.05
-  done
+  wait_until --every 0.05 10 orbiton_xvfb_settled "$numfile" && settled=1
   rm -f "$numfile"
+  if ! kill -0 "$ORBITON_XVFB_PID" 2>/dev/null; then
+    orbiton_log "Xvfb ${n:+:$n }exited at start"
+    unset ORBITON_XVFB_PID
+    return 1
+  fi
+  if ((settled)); then
+    export DISPLAY=":$n"
+    return 0
+  fi
   orbiton_log "Xvfb ${n:+:$n }did not answer within 10 s"
   orbiton_stop_xvfb
   return 1
+}
+
+# orbiton_xvfb_settled NUMFILE: the X server that orbiton_start_xvfb has
+# just started answers on display n (read from NUMFILE when the server
+# chose it; n is orbiton_start_xvfb's), or it has exited.
+orbiton_xvfb_settled() {
+  [[ -z $n && -s $1 ]] && n=$(tr -dc 0-9 <"$1")
+  [[ -n $n ]] && DISPLAY=":$n" xdotool getmouselocation >/dev/null 2>&1 && return 0
+  ! kill -0 "$ORBITON_XVFB_PID" 2>/dev/null
 }
 
 # orbiton_stop_xvfb

@@ -33,14 +33,7 @@ cw() { draw_circle 700 500 100 cw 1.25; }
 ccw() { draw_circle 700 500 100 ccw 1.25; }
 
 # wait_for_line FILE LINE [TIMEOUT_S]: waits until the file has the line.
-wait_for_line() {
-  local tries=$((${3:-10} * 20))
-  while ((tries-- > 0)); do
-    grep -qxF -- "$2" "$1" 2>/dev/null && return 0
-    sleep 0.05
-  done
-  return 1
-}
+wait_for_line() { wait_until --every 0.05 "${3:-10}" grep -sqxF -- "$2" "$1"; }
 
 # The keyboard messages in a probe window's log (the window's own
 # WM_SYSCOMMAND and WM_CHAR that follow from them left out).

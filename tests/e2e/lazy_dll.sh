@@ -16,13 +16,7 @@ trace=$E2E_WORK/orbiton.out
 # loaded DLL: the program's trace since its last start shows DLL loaded.
 loaded() { grep -iqE "loaddll.*[\\\\/]$1\"" "$trace"; }
 # becomes_loaded DLL: within 5 s.
-becomes_loaded() {
-  local tries=50
-  until loaded "$1"; do
-    ((tries-- > 0)) || return 1
-    sleep 0.1
-  done
-}
+becomes_loaded() { wait_until 5 loaded "$1"; }
 not_loaded() { ! loaded "$1"; }
 restart() {
   stop_orbiton

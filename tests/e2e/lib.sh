@@ -34,6 +34,8 @@
 E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd) || exit 1
 # shellcheck source=scripts/wine-env.sh
 source "$E2E_ROOT/scripts/wine-env.sh"
+# shellcheck source=scripts/lib/results.sh
+source "$E2E_ROOT/scripts/lib/results.sh"
 
 # Scratch space of the scenarios (locale, screenshots), and the win32
 # preset's build of probe.exe and marker.exe.
@@ -47,13 +49,11 @@ E2E_PROBE='C:\e2e\probe.exe'
 E2E_MARKER='C:\e2e\marker.exe'
 E2E_ORBICTL='C:\e2e\orbictl.exe'
 
-E2E_PASSED=0
-E2E_FAILED=0
 E2E_PREFIXES=()
 E2E_TEMPLATES_USED=()
 ORBITON_PID=
 
-e2e_log() { printf '[%s] %s\n' "$E2E_SCENARIO" "$*" >&2; }
+e2e_log() { log_line "[$E2E_SCENARIO]" "$@"; }
 
 # e2e_build: brings probe.exe and marker.exe in $E2E_TOOLS up to date with
 # the win32 preset (configured first when it has not been yet), so that a
@@ -269,11 +269,8 @@ orbictl_into() {
 # wait_exit PID [TIMEOUT_S]: waits for a background process of this shell
 # and returns its exit code; 124 when it is still running at the timeout.
 wait_exit() {
-  local pid=${1:?usage: wait_exit PID [TIMEOUT_S]} tries=$((${2:-10} * 20))
-  while kill -0 "$pid" 2>/dev/null; do
-    ((tries-- > 0)) || return 124
-    sleep 0.05
-  done
+  local pid=${1:?usage: wait_exit PID [TIMEOUT_S]}
+  wait_until --every 0.05 "${2:-10}" ! kill -0 "$pid" 2>/dev/null || return 124
   wait "$pid"
 }
 
@@ -286,6 +283,40 @@ stop_orbiton() {
   wait_exit "$ORBITON_PID" || rc=$?
   ORBITON_PID=
   return "$rc"
+}
+
+# panels: the handles of the program's panels (windows of class and title
+# ORBITON32), topmost first.
+panels() { probe list | awk -F'\t' '$2 == "ORBITON32" && $5 == "ORBITON32" { print $1 }'; }
+# panel_count_is N: there are exactly N panels.
+panel_count_is() { [[ $(panels | wc -l) == "$1" ]]; }
+
+# start_second_copy [EXE]: starts another copy of the program (EXE, default
+# $ORBITON_EXE) beside the one running, its output going where the first
+# one's goes, and waits up to 10 s for the two panels. Sets SECOND_PID;
+# returns 1 when there are not two panels by then.
+# shellcheck disable=SC2120 # EXE is optional
+start_second_copy() {
+  wine "${1:-$ORBITON_EXE}" >>"$E2E_WORK/orbiton.out" 2>&1 &
+  # shellcheck disable=SC2034 # read by the scenarios
+  SECOND_PID=$!
+  wait_until 10 panel_count_is 2
+}
+
+# stop_copies PID...: closes the panels of the copies running as these
+# processes the way a user would (one WM_CLOSE to a panel for each) and
+# waits for each process in turn; COPY_RC gets their exit codes in the
+# same order (124: it did not end). Clears ORBITON_PID: none is left.
+stop_copies() {
+  local pid rc
+  COPY_RC=()
+  for pid; do probe post ORBITON32 ORBITON32 WM_CLOSE 0 0 >/dev/null; done
+  for pid; do
+    rc=0
+    wait_exit "$pid" || rc=$?
+    COPY_RC+=("$rc")
+  done
+  ORBITON_PID=
 }
 
 # --- registry ----------------------------------------------------------
@@ -399,20 +430,18 @@ E2E_WATCH_PID=
 # watch_begin: starts the watcher and waits until it samples. Returns 1
 # (and the drawing goes unwatched) when it does not start.
 watch_begin() {
-  local file=$WINEPREFIX/drive_c/e2e/watch.txt tries=500
+  local file=$WINEPREFIX/drive_c/e2e/watch.txt
   rm -f "$file" "$file.stop"
   wine "$E2E_PROBE" watch-cursor 'C:\e2e\watch.txt' 120000 >/dev/null 2>&1 &
   E2E_WATCH_PID=$!
-  until [[ -s $file ]]; do
-    if ((tries-- <= 0)) || ! kill -0 "$E2E_WATCH_PID" 2>/dev/null; then
-      e2e_log "the cursor watcher did not start; this drawing goes unwatched"
-      kill "$E2E_WATCH_PID" 2>/dev/null
-      E2E_WATCH_PID=
-      return 1
-    fi
-    sleep 0.02
-  done
+  wait_until --every 0.02 10 watch_settled "$file" && [[ -s $file ]] && return 0
+  e2e_log "the cursor watcher did not start; this drawing goes unwatched"
+  kill "$E2E_WATCH_PID" 2>/dev/null
+  E2E_WATCH_PID=
+  return 1
 }
+# watch_settled FILE: the watcher writes its samples to FILE, or has ended.
+watch_settled() { [[ -s $1 ]] || ! kill -0 "$E2E_WATCH_PID" 2>/dev/null; }
 
 # watch_end SX SY STEPS: stops the watcher and judges the drawing of STEPS
 # steps that started at SX,SY: sets E2E_LAST_DISTURBED and E2E_LAST_STILL
@@ -513,31 +542,15 @@ draw_circle() {
 }
 
 # --- results -----------------------------------------------------------
+# pass, fail, check and check_eq come from scripts/lib/results.sh.
 
 # screenshot NAME: saves the whole display as $E2E_ARTIFACTS/NAME.png.
 screenshot() {
   import -window root "$E2E_ARTIFACTS/${1:?usage: screenshot NAME}.png"
 }
 
-pass() {
-  E2E_PASSED=$((E2E_PASSED + 1))
-  printf 'PASS %s\n' "$1"
-}
-
-# fail NAME [DETAIL]: counts a failure and keeps a screenshot of the moment.
-fail() {
-  E2E_FAILED=$((E2E_FAILED + 1))
-  printf 'FAIL %s%s\n' "$1" "${2:+: $2}"
-  screenshot "fail-$E2E_FAILED" 2>/dev/null
-}
-
-# check NAME COMMAND [ARGS...]: passes when the command exits 0. Only the
-# exit code counts; the command's stdout is dropped.
-check() {
-  local name=$1
-  shift
-  if "$@" >/dev/null; then pass "$name"; else fail "$name" "'$*' exited $?"; fi
-}
+# Every failure keeps a screenshot of the moment.
+on_fail() { screenshot "fail-$RESULTS_FAILED" 2>/dev/null; }
 
 # check_drawn NAME COMMAND [ARGS...]: check for what the last drawing (or
 # the drawing the command makes itself) should have done. When the command fails and that drawing was disturbed
@@ -565,16 +578,53 @@ check_drawn() {
   fail "$name" "'$*' exited $rc; the last drawing (${E2E_LAST_DRAW[*]}): $how"
 }
 
-# check_eq NAME EXPECTED ACTUAL: a failure shows both texts, or for texts
-# of several lines the differing lines (diff -u, expected first).
-check_eq() {
-  if [[ $2 == "$3" ]]; then
-    pass "$1"
-  elif [[ $2$3 == *$'\n'* ]]; then
-    fail "$1" $'differs:\n'"$(diff -u --label expected --label actual <(printf '%s\n' "$2") <(printf '%s\n' "$3") | tail -n +3)"
-  else
-    fail "$1" "expected '$2', got '$3'"
-  fi
+# --- the activity dot ---------------------------------------------------
+
+# dot_path: the sixteen points "X Y" of the dot's path in the panel's client
+# area, one a line, from the program's own header.
+dot_path() {
+  sed -n '/kDotPath\[16\]/,/};/p' "$E2E_ROOT/src/shell/panel_face.h" |
+    grep -oE '\{ *[0-9]+, *[0-9]+ *\}' | tr -d '{},'
+}
+
+# dot_crosses PICTURE X Y: per point of the dot's path "INDEX C1 .. C5",
+# the colours (#RRGGBB) of its five cross pixels (the point, right, left,
+# below, above) in PICTURE, where the panel's client area starts at (X, Y).
+dot_crosses() {
+  convert "$1" -crop "200x100+${2:?usage: dot_crosses PICTURE X Y}+${3:?}" +repage -depth 8 txt:- |
+    awk -v path="$(dot_path)" '
+    BEGIN { n = split(path, v, " "); for (i = 1; i <= n; i += 2) { px[(i - 1) / 2] = v[i]; py[(i - 1) / 2] = v[i + 1] } }
+    /^[0-9]+,[0-9]+:/ { split($1, xy, /[,:]/); c[xy[1] "," xy[2]] = $3 }
+    END {
+      for (k = 0; k < 16; k++) {
+        x = px[k]; y = py[k]
+        printf "%d %s %s %s %s %s\n", k, c[x "," y], c[x + 1 "," y], c[x - 1 "," y], c[x "," y + 1], c[x "," y - 1]
+      }
+    }'
+}
+
+# dot_points PICTURE X Y: the points of the dot's path whose whole cross is
+# yellow, one index a line.
+dot_points() { dot_crosses "$@" | awk '{ for (i = 2; i <= 6; i++) if ($i != "#FFFF00") next; print $1 }'; }
+
+# dot_twice X Y: two screenshots 0.3 s (some ticks) apart, dot-1 and dot-2
+# among the artifacts, of a panel whose client area starts at (X, Y); sets
+# DOT_FIRST and DOT_SECOND to the points where each shows the dot. A pair
+# in which a picture was taken while a step was half done (no single
+# point) is taken again, three pairs at the most.
+# shellcheck disable=SC2034 # DOT_FIRST and DOT_SECOND are read by the scenarios
+dot_twice() {
+  local x=${1:?usage: dot_twice X Y} y=${2:?usage: dot_twice X Y} _
+  DOT_FIRST='' DOT_SECOND=''
+  for _ in 1 2 3; do
+    sleep 0.3
+    screenshot dot-1
+    sleep 0.3
+    screenshot dot-2
+    DOT_FIRST=$(dot_points "$E2E_ARTIFACTS/dot-1.png" "$x" "$y")
+    DOT_SECOND=$(dot_points "$E2E_ARTIFACTS/dot-2.png" "$x" "$y")
+    [[ $DOT_FIRST =~ ^[0-9]+$ && $DOT_SECOND =~ ^[0-9]+$ ]] && return 0
+  done
 }
 
 # markers: prints the marker log of the current prefix, in UTF-8.
@@ -586,14 +636,8 @@ markers() { iconv -f CP932 -t UTF-8 "$E2E_MARKERS"; }
 settle() { sleep 1.5; }
 
 # wait_for_marker LINE [TIMEOUT_S]: waits until the marker log has the line.
-wait_for_marker() {
-  local tries=$((${2:-10} * 20))
-  while ((tries-- > 0)); do
-    markers | grep -qxF -- "$1" && return 0
-    sleep 0.05
-  done
-  return 1
-}
+wait_for_marker() { wait_until --every 0.05 "${2:-10}" has_marker "$1"; }
+has_marker() { markers | grep -qxF -- "$1"; }
 
 # click_setup X Y: a click on the plate of the panel whose client area
 # starts at X,Y makes the panel active, then SETUP is pressed and released,
@@ -607,13 +651,7 @@ click_setup() {
 
 # closed CAPTION: the dialog with exactly this caption goes within 3 s
 # (gone-title would take the panel "ORBITON32" for the dialog "ORBITON").
-closed() {
-  local tries=30
-  while probe dialog "$1" 0 >/dev/null; do
-    ((tries-- > 0)) || return 1
-    sleep 0.1
-  done
-}
+closed() { wait_until 3 ! probe dialog "$1" 0; }
 
 # host_check EXE [LABEL]: runs the host check program EXE (a path on this
 # machine) in the current prefix. Each of its PASS and FAIL lines counts as
@@ -640,9 +678,7 @@ host_check() {
 e2e_finish() {
   ((${#E2E_TEMPLATES_USED[@]})) && check "the prefixes' shared files stayed untouched" template_untouched
   printf 'drawings: %d drawn, %d disturbed, %d redrawn\n' "$E2E_DRAWN" "$E2E_DISTURBED" "$E2E_REDRAWN"
-  printf '%d passed, %d failed\n' "$E2E_PASSED" "$E2E_FAILED"
-  ((E2E_FAILED == 0 && E2E_PASSED > 0))
-  exit
+  results_finish
 }
 
 e2e_teardown() {

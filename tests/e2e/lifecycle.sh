@@ -34,11 +34,8 @@ check_drawn "a circle still runs its slot" wait_for_marker seen
 
 # A second copy runs beside the first, and both react to the same circle.
 first_pid=$ORBITON_PID
-wine "$ORBITON_EXE" >>"$E2E_WORK/orbiton.out" 2>&1 &
-second_pid=$!
+start_second_copy
 two_panels() { [[ $(probe list | grep -c $'\tORBITON32\t') == 2 ]]; }
-tries=100
-until two_panels || ((tries-- == 0)); do sleep 0.1; done
 check "a second copy shows its own panel" two_panels
 : >"$E2E_MARKERS"
 # both_ran: a circle runs the slot in each copy, once.
@@ -50,12 +47,8 @@ both_ran() {
 }
 check_drawn "both copies ran the slot" both_ran
 
-probe post ORBITON32 ORBITON32 WM_CLOSE 0 0 >/dev/null
-probe post ORBITON32 ORBITON32 WM_CLOSE 0 0 >/dev/null
-wait_exit "$first_pid"
-check_eq "the first copy ends with 0" 0 $?
-wait_exit "$second_pid"
-check_eq "the second copy ends with 0" 0 $?
-ORBITON_PID=
+stop_copies "$first_pid" "$SECOND_PID"
+check_eq "the first copy ends with 0" 0 "${COPY_RC[0]}"
+check_eq "the second copy ends with 0" 0 "${COPY_RC[1]}"
 
 e2e_finish

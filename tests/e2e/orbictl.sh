@@ -33,9 +33,6 @@ ctl_expect() {
 # send_to HWND MSG WPARAM LPARAM: the panel's answer, by the probe.
 send_to() { probe send-to "$@"; }
 
-# panels: the handles of the windows of class and title ORBITON32, topmost first.
-panels() { probe list | awk -F'\t' '$2 == "ORBITON32" && $5 == "ORBITON32" { print $1 }'; }
-
 # circle_runs: draws a circle and says whether its slot ran (the marker log
 # is cleared first); settles before saying no.
 circle_runs() {
@@ -99,10 +96,7 @@ ctl_expect "toggle resumes again" 0 "running" "" toggle
 
 # --- two copies ----------------------------------------------------------------
 first_pid=$ORBITON_PID
-wine "$ORBITON_EXE" >>"$E2E_WORK/orbiton.out" 2>&1 &
-second_pid=$!
-tries=100
-until [[ $(panels | wc -l) == 2 ]] || ((tries-- == 0)); do sleep 0.1; done
+start_second_copy
 mapfile -t panel < <(panels)
 check_eq "a second copy shows its own panel" 2 "${#panel[@]}"
 p0=${panel[0]:-none} p1=${panel[1]:-none}
@@ -124,8 +118,7 @@ check_drawn "a circle runs the slot in both" ran_in_both
 # --- a hung window under the panel's name ------------------------------------------
 wine "$E2E_PROBE" hung-window ORBITON32 ORBITON32 >"$E2E_WORK/hung.out" 2>&1 &
 hung_pid=$!
-tries=100
-until [[ -s $E2E_WORK/hung.out ]] || ((tries-- == 0)); do sleep 0.1; done
+wait_until 10 test -s "$E2E_WORK/hung.out"
 hung=$(tr -d '\r' <"$E2E_WORK/hung.out")
 check_eq "the hung window is the topmost of three" "$hung" "$(panels | head -n 1)"
 ctl_expect "status reports the hung one and answers for the others" 3 \
@@ -135,17 +128,12 @@ ctl_expect "pause reports it and pauses the others" 3 \
 check_eq "both answer paused" "0 0" "$(send_to "$p0" WM_USER+1 0 0) $(send_to "$p1" WM_USER+1 0 0)"
 kill "$hung_pid" 2>/dev/null
 wait "$hung_pid" 2>/dev/null
-tries=100
-while [[ $(panels | wc -l) != 2 ]] && ((tries-- > 0)); do sleep 0.1; done
+wait_until 10 panel_count_is 2
 ctl_expect "resume without the hung window" 0 "$p0: running"$'\n'"$p1: running" "" resume
 
-probe post ORBITON32 ORBITON32 WM_CLOSE 0 0 >/dev/null
-probe post ORBITON32 ORBITON32 WM_CLOSE 0 0 >/dev/null
-wait_exit "$first_pid"
-check_eq "the first copy ends with 0" 0 $?
-wait_exit "$second_pid"
-check_eq "the second copy ends with 0" 0 $?
-ORBITON_PID=
+stop_copies "$first_pid" "$SECOND_PID"
+check_eq "the first copy ends with 0" 0 "${COPY_RC[0]}"
+check_eq "the second copy ends with 0" 0 "${COPY_RC[1]}"
 ctl_expect "once both are closed: exit 2" 2 "" "$NO_PANEL" status
 
 # --- the 64-bit client ----------------------------------------------------------
@@ -158,10 +146,7 @@ if [[ -f $ORBICTL_EXE64 && -f $ORBITON_EXE64 ]]; then
   wine "$ORBITON_EXE64" >>"$E2E_WORK/orbiton.out" 2>&1 &
   pid64=$!
   check "64-bit: the 64-bit panel appears" probe find-class ORBITON32
-  wine "$ORBITON_EXE" >>"$E2E_WORK/orbiton.out" 2>&1 &
-  pid32=$!
-  tries=100
-  until [[ $(panels | wc -l) == 2 ]] || ((tries-- == 0)); do sleep 0.1; done
+  start_second_copy "$ORBITON_EXE"
   mapfile -t panel < <(panels)
   check_eq "64-bit: the 32-bit panel beside it" 2 "${#panel[@]}"
   p0=${panel[0]:-none} p1=${panel[1]:-none}
@@ -171,12 +156,9 @@ if [[ -f $ORBICTL_EXE64 && -f $ORBITON_EXE64 ]]; then
   check_eq "64-bit: both answer paused" "0 0" "$(send_to "$p0" WM_USER+1 0 0) $(send_to "$p1" WM_USER+1 0 0)"
   ctl_expect "64-bit: toggle resumes both" 0 "$p0: running"$'\n'"$p1: running" "" toggle
   check_eq "64-bit: both answer running" "1 1" "$(send_to "$p0" WM_USER+1 0 0) $(send_to "$p1" WM_USER+1 0 0)"
-  probe post ORBITON32 ORBITON32 WM_CLOSE 0 0 >/dev/null
-  probe post ORBITON32 ORBITON32 WM_CLOSE 0 0 >/dev/null
-  wait_exit "$pid64"
-  check_eq "64-bit: the 64-bit copy ends with 0" 0 $?
-  wait_exit "$pid32"
-  check_eq "64-bit: the 32-bit copy ends with 0" 0 $?
+  stop_copies "$pid64" "$SECOND_PID"
+  check_eq "64-bit: the 64-bit copy ends with 0" 0 "${COPY_RC[0]}"
+  check_eq "64-bit: the 32-bit copy ends with 0" 0 "${COPY_RC[1]}"
 else
   fail "64-bit: the win64 preset is built" "no $ORBICTL_EXE64 or $ORBITON_EXE64"
 fi

@@ -55,54 +55,29 @@ check "the panel appears" start_orbiton
 read -r cx cy _ _ <<<"$(probe client "$ORBITON_PANEL")"
 check "its client area is found on the screen" test -n "${cy:-}"
 
-# The dot's sixteen points, from the program's own header.
-mapfile -t dot_path < <(sed -n '/kDotPath\[16\]/,/};/p' "$E2E_ROOT/src/shell/panel_face.h" |
-  grep -oE '\{ *[0-9]+, *[0-9]+ *\}' | tr -d '{},')
-check_eq "the dot's path has 16 points" 16 "${#dot_path[@]}"
+check_eq "the dot's path has 16 points" 16 "$(dot_path | wc -l)"
 
 shot() { screenshot "$1" && printf '%s\n' "$E2E_ARTIFACTS/$1.png"; }
-
-# crosses PICTURE [X Y]: per dot point "INDEX C1 .. C5", the colours
-# (#RRGGBB) of its five cross pixels, in the cross order, in a screenshot
-# whose client area starts at (X, Y) (default: the panel's).
-crosses() {
-  convert "$1" -crop "200x100+${2:-$cx}+${3:-$cy}" +repage -depth 8 txt:- | awk -v path="${dot_path[*]}" '
-    BEGIN { n = split(path, v, " "); for (i = 1; i <= n; i += 2) { px[(i - 1) / 2] = v[i]; py[(i - 1) / 2] = v[i + 1] } }
-    /^[0-9]+,[0-9]+:/ { split($1, xy, /[,:]/); c[xy[1] "," xy[2]] = $3 }
-    END {
-      for (k = 0; k < 16; k++) {
-        x = px[k]; y = py[k]
-        printf "%d %s %s %s %s %s\n", k, c[x "," y], c[x + 1 "," y], c[x - 1 "," y], c[x "," y + 1], c[x "," y - 1]
-      }
-    }'
-}
-# dots PICTURE [X Y]: the points whose whole cross is yellow.
-dots() { crosses "$@" | awk '{ for (i = 2; i <= 6; i++) if ($i != "#FFFF00") next; print $1 }'; }
 
 # square SHOT X Y: the 48 x 48 square at client (X, Y) of the screenshot.
 square() { convert "$1" -crop "48x48+$((cx + $2))+$((cy + $3))" +repage "$E2E_WORK/square.ppm"; }
 # differing PICTURE: how many pixels of the last square differ from it.
 differing() { compare -metric AE "$E2E_WORK/square.ppm" "$1" null: 2>&1; }
 
-check_eq "the face has no yellow cross on the dot's path" "" "$(dots "$pictures/bitmap105.ppm" 0 0)"
-# Two screenshots six ticks apart, each with one whole yellow cross; a
-# screenshot taken while a step is half done is taken again.
-first='' second=''
-for _ in 1 2 3; do
-  a=$(shot dot-1); sleep 0.3; b=$(shot dot-2)
-  first=$(dots "$a") second=$(dots "$b")
-  [[ $first =~ ^[0-9]+$ && $second =~ ^[0-9]+$ ]] && break
-done
+check_eq "the face has no yellow cross on the dot's path" "" "$(dot_points "$pictures/bitmap105.ppm" 0 0)"
+# Two screenshots six ticks apart, each with one whole yellow cross.
+dot_twice "$cx" "$cy"
+first=$DOT_FIRST second=$DOT_SECOND a=$E2E_ARTIFACTS/dot-1.png b=$E2E_ARTIFACTS/dot-2.png
 check "the dot is one whole yellow cross on its path" test "$(wc -w <<<"$first")" = 1
 check "and one again some ticks later" test "$(wc -w <<<"$second")" = 1
 check "it has moved on" test "$first" != "$second"
 check "so the pixels at its two points differ between the two shots" test \
-  "$(crosses "$a" | sed -n "$((first + 1))p;$((second + 1))p")" != \
-  "$(crosses "$b" | sed -n "$((first + 1))p;$((second + 1))p")"
+  "$(dot_crosses "$a" "$cx" "$cy" | sed -n "$((first + 1))p;$((second + 1))p")" != \
+  "$(dot_crosses "$b" "$cx" "$cy" | sed -n "$((first + 1))p;$((second + 1))p")"
 # The README's picture, with the dot at its first point, on light grey.
 for _ in $(seq 40); do
   a=$(shot readme-panel-whole)
-  [[ $(dots "$a") == 0 ]] && break
+  [[ $(dot_points "$a" "$cx" "$cy") == 0 ]] && break
 done
 convert "$a" -crop "$(probe rect "$ORBITON_PANEL" | awk '{ printf "%dx%d+%d+%d", $3 - $1, $4 - $2, $1, $2 }')" \
   +repage -strip "$E2E_ARTIFACTS/readme-panel.png"

@@ -19,8 +19,7 @@ e2e_prefix pause
 
 # The control magic and the dot's path, from the headers that define them.
 magic=$(sed -n 's/.*kControlMagic = \(0x[0-9A-Fa-f]*\);.*/\1/p' "$E2E_ROOT/src/shell/control_protocol.h")
-mapfile -t dot_points < <(sed -n '/kDotPath\[16\] = {/,/};/p' "$E2E_ROOT/src/shell/panel_face.h" |
-  grep -o '{[0-9]*, [0-9]*}' | tr -d '{},')
+mapfile -t dot_points < <(dot_path)
 if [[ -z $magic || ${#dot_points[@]} != 16 ]]; then
   fail "the control magic and the 16 dot points are read from the headers"
   e2e_finish
@@ -45,20 +44,10 @@ right_click_caption() {
 }
 system_menu_open() { probe list | grep -q $'\t#32768\tvisible=1'; }
 no_system_menu() { ! system_menu_open; }
-wait_system_menu() {
-  local tries=40
-  until system_menu_open; do
-    ((tries-- > 0)) || return 1
-    sleep 0.05
-  done
-}
+wait_system_menu() { wait_until --every 0.05 2 system_menu_open; }
 close_system_menu() {
   xdotool key Escape
-  local tries=40
-  while system_menu_open; do
-    ((tries-- > 0)) || return 1
-    sleep 0.05
-  done
+  wait_until --every 0.05 2 ! system_menu_open
 }
 
 caps() { xdotool key Caps_Lock sleep 0.3; }

@@ -17,7 +17,7 @@ reg_seed 'ORBITON/iniset=1' 'ORBITON/MinRadius=30' 'ORBITON/kakunin=False' 'ORBI
 
 check "the panel appears" start_orbiton
 check "the panel moves to 200,150" probe move "$ORBITON_PANEL" 200 150
-read -r cx cy cw ch <<<"$(probe client "$ORBITON_PANEL")"
+read -r cx cy _ _ <<<"$(probe client "$ORBITON_PANEL")"
 
 # field DIALOG ID COLUMN: one column of a control's line of `probe
 # controls` (6: check=N, 7: the text).
@@ -30,22 +30,6 @@ open_from_menu() {
 # no_box: no confirmation box comes up.
 no_box() { ! probe find-title "確認" 1000 >/dev/null; }
 marker_count() { markers | grep -cxF D0R; }
-# The dot's sixteen points, from the program's own header.
-mapfile -t dot_path < <(sed -n '/kDotPath\[16\]/,/};/p' "$E2E_ROOT/src/shell/panel_face.h" |
-  grep -oE '\{ *[0-9]+, *[0-9]+ *\}' | tr -d '{},')
-# dot SHOT: the points of the dot's path whose whole cross (the point and
-# its four neighbours) is yellow in the panel's client area of the shot.
-dot() {
-  convert "$1" -crop "${cw}x${ch}+$cx+$cy" +repage -depth 8 txt:- | awk -v path="${dot_path[*]}" '
-    BEGIN { n = split(path, v, " "); for (i = 1; i <= n; i += 2) { px[(i - 1) / 2] = v[i]; py[(i - 1) / 2] = v[i + 1] } }
-    /^[0-9]+,[0-9]+:/ { split($1, xy, /[,:]/); c[xy[1] "," xy[2]] = $3 }
-    END {
-      for (k = 0; k < 16; k++) {
-        x = px[k]; y = py[k]
-        if (c[x "," y] c[x + 1 "," y] c[x - 1 "," y] c[x "," y + 1] c[x "," y - 1] == "#FFFF00#FFFF00#FFFF00#FFFF00#FFFF00") print k
-      }
-    }'
-}
 
 # --- the menu, and circles while it is open --------------------------------
 
@@ -59,21 +43,12 @@ check_drawn "with the menu open, a circle runs its action" wait_for_marker D0R
 
 # The menu covers the panel from its client area's origin; moved aside, it
 # shows the panel, where the dot is at one point of its path in each of two
-# pictures some ticks apart, and not at the same one. (A picture taken
-# while a step is half done is taken again.)
+# pictures some ticks apart, and not at the same one.
 probe move Setup 600 20
-first='' second=''
-for _ in 1 2 3; do
-  sleep 0.3
-  screenshot dot-1
-  sleep 0.3
-  screenshot dot-2
-  first=$(dot "$E2E_ARTIFACTS/dot-1.png") second=$(dot "$E2E_ARTIFACTS/dot-2.png")
-  [[ $first =~ ^[0-9]+$ && $second =~ ^[0-9]+$ ]] && break
-done
-check "with the menu open, the dot is drawn at one point" test "$(wc -w <<<"$first")" = 1
-check "and at one point again some ticks later" test "$(wc -w <<<"$second")" = 1
-check "it has moved on" test "$first" != "$second"
+dot_twice "$cx" "$cy"
+check "with the menu open, the dot is drawn at one point" test "$(wc -w <<<"$DOT_FIRST")" = 1
+check "and at one point again some ticks later" test "$(wc -w <<<"$DOT_SECOND")" = 1
+check "it has moved on" test "$DOT_FIRST" != "$DOT_SECOND"
 
 # --- general settings: Cancel ------------------------------------------------
 
