@@ -11,7 +11,7 @@
 #include "host/host.h"
 #include "settings/config_model.h"
 #include "settings/settings_store.h"
-#include "shell/control_protocol.h"
+#include "control/control_protocol.h"
 #include "shell/pause_state.h"
 #include "shell/main_panel.h"
 #include "setup/setup_dialogs.h"

@@ -1,6 +1,6 @@
 #include "shell/pause_state.h"
 
-#include "shell/control_protocol.h"
+#include "control/control_protocol.h"
 
 namespace orbiton {
 

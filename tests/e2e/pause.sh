@@ -18,7 +18,7 @@ e2e_setup
 e2e_prefix pause
 
 # The control magic and the dot's path, from the headers that define them.
-magic=$(sed -n 's/.*kControlMagic = \(0x[0-9A-Fa-f]*\);.*/\1/p' "$E2E_ROOT/src/shell/control_protocol.h")
+magic=$(sed -n 's/.*kControlMagic = \(0x[0-9A-Fa-f]*\);.*/\1/p' "$E2E_ROOT/src/control/control_protocol.h")
 mapfile -t dot_points < <(sed -n '/kDotPath\[16\] = {/,/};/p' "$E2E_ROOT/src/shell/panel_face.h" |
   grep -o '{[0-9]*, [0-9]*}' | tr -d '{},')
 if [[ -z $magic || ${#dot_points[@]} != 16 ]]; then

@@ -6,7 +6,7 @@
 
 #include "orbictl/orbictl.h"
 #include "shell/app.h"
-#include "shell/control_protocol.h"
+#include "control/control_protocol.h"
 #include "support/fake_host.h"
 
 namespace orbiton {
