@@ -12,8 +12,8 @@
 // the message, and everything else they read then (the icons, the
 // instance, the platform, the pause and tracker state) is set before that
 // call. The fields set after it (the panel, the face, the period) are read
-// only by what comes later: the runner from a tick on, a paint, a press,
-// the panel's destruction.
+// only by what cannot come before them: a tick (the runner, acceptance),
+// a paint, the panel's destruction.
 #pragma once
 
 #include <cstdint>
