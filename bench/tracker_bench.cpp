@@ -141,9 +141,9 @@ void BM_AcceptedGesture(benchmark::State& state) {
     QuietHost host;
     ConfigModel model;
     int32_t countdown = 0;
-    ActionRunner runner(host, model.settings, countdown);
-    runner.panel = Hwnd{1};
-    AcceptanceContext context{host, model, {512, 384}, Hwnd{1}, runner};
+    const Hwnd panel{1};
+    ActionRunner runner(host, model.settings, countdown, panel);
+    AcceptanceContext context{host, model, {512, 384}, panel, runner};
     CircleTracker tracker;
     AcceptingSink sink;
     sink.context = &context;
@@ -177,7 +177,7 @@ void BM_AppTick(benchmark::State& state, bool circling, bool minimised) {
     const long before = gAllocations.load();
     for (auto _ : state) {
         host.cursor = trace[i];
-        panelProc(&app, app.panel, WM_TIMER_, kTickTimerId, 0);
+        panelProc(&app, app.startup.panel, WM_TIMER_, kTickTimerId, 0);
         if (++i == trace.size()) i = 0;
     }
     state.counters["allocs_per_tick"] =

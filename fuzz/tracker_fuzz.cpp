@@ -305,8 +305,7 @@ void runProgram(const Stream& s, std::vector<Entry>& trace, std::vector<char>& k
     host.window(foreign).title.clear();
 
     int32_t countdown = 0;
-    ActionRunner runner(host, run.model.settings, countdown);
-    runner.panel = panel;
+    ActionRunner runner(host, run.model.settings, countdown, panel);
     AcceptanceContext context{host, run.model, s.screenCentre, panel, runner};
     CircleTracker tracker;
     ProgramSink sink(host, run, tracker, context);

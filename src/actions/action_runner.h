@@ -20,8 +20,10 @@ constexpr int32_t kScreenSaverDelayTicks = 40;
 constexpr uint32_t kMciReplyCapacity = 100;
 
 struct ActionRunner {
-    ActionRunner(Host& host, const AppSettings& settings, int32_t& screenSaverCountdown)
-        : host(host), settings(settings), screenSaverCountdown(screenSaverCountdown) {}
+    ActionRunner(Host& host, const AppSettings& settings, int32_t& screenSaverCountdown, const Hwnd& panel)
+        : host(host), settings(settings), screenSaverCountdown(screenSaverCountdown), panel(panel) {}
+    // The panel is referred to, not copied: a temporary would be gone.
+    ActionRunner(Host&, const AppSettings&, int32_t&, const Hwnd&&) = delete;
 
     // One case per action code, each with its prompt; a code without work
     // does nothing.
@@ -52,7 +54,9 @@ struct ActionRunner {
     Host& host;
     const AppSettings& settings;
     int32_t& screenSaverCountdown;
-    Hwnd panel = 0;  // owner of every box, start of every window walk
+    // The panel window as start-up created it: owner of every box, start of
+    // every window walk, callback window of the CD driver.
+    const Hwnd& panel;
 
 private:
     // The box of every prompt, whatever the confirmation setting: true on OK.

@@ -36,13 +36,15 @@ EditedGesture editedGestureOf(int32_t editedKindCode);
 
 // What the setup dialogs work with: the model as last loaded (they never
 // change it but through the store's reload), the store they write through,
-// and the gesture being edited.
+// the instance their templates load from and the platform whose actions
+// they offer (both as start-up established them), and the gesture being
+// edited.
 struct SetupContext {
     Host& host;
     SettingsStore& store;
     const ConfigModel& model;
-    Hinstance instance;
-    Platform platform;
+    const Hinstance& instance;
+    const Platform& platform;
     int32_t& editedKindCode;
 };
 

@@ -1,6 +1,6 @@
 #include "shell/about_dialog.h"
 
-#include "shell/control_protocol.h"
+#include "control/control_protocol.h"
 
 namespace orbiton {
 

@@ -13,55 +13,56 @@ constexpr const char* kRefusalCaption = "ORBITON";
 }  // namespace
 
 void App::onGesture(const GestureEvent& event) {
-    AcceptanceContext context{host, model, screenCentre, panel, runner};
+    AcceptanceContext context{host, model, startup.screenCentre, startup.panel, runner};
     acceptGesture(event, context);
 }
 
 bool startUp(App& app, Hinstance instance, Hinstance previousInstance, int showCommand) {
     Host& host = app.host;
-    app.platformId = host.getVersionPlatformId();
-    if (app.platformId == VER_PLATFORM_WIN32s_) {
+    StartupRecord& record = app.startup;
+    const uint32_t platformId = host.getVersionPlatformId();
+    if (platformId == VER_PLATFORM_WIN32s_) {
         host.messageBeep(MB_OK_);
         host.messageBox(0, kRefusalText, kRefusalCaption, MB_ICONERROR_);
         return false;
     }
-    app.platform = platformOf(app.platformId);
-    app.instance = instance;
+    record.instance = instance;
+    record.platform = platformOf(platformId);
     app.store.load();
-    app.screenCentre = {host.getSystemMetrics(SM_CXSCREEN_) / 2, host.getSystemMetrics(SM_CYSCREEN_) / 2};
-    app.pause.activeIcon = host.loadIcon(instance, kActiveIconId);
-    app.pause.pausedIcon = host.loadIcon(instance, kPausedIconId);
+    record.screenCentre = {host.getSystemMetrics(SM_CXSCREEN_) / 2, host.getSystemMetrics(SM_CYSCREEN_) / 2};
+    record.icons.active = host.loadIcon(instance, kActiveIconId);
+    record.icons.paused = host.loadIcon(instance, kPausedIconId);
 
     if (previousInstance == 0) {
         WindowClass wc;
         wc.style = CS_HREDRAW_ | CS_VREDRAW_;
         wc.instance = instance;
-        wc.icon = app.pause.activeIcon;
+        wc.icon = record.icons.active;
         wc.cursor = host.loadCursor(0, IDC_ARROW_);
         wc.background = host.getStockObject(WHITE_BRUSH_);
         wc.className = kPanelClass;
         host.registerClass(wc);
     }
-    app.panel = host.createWindowEx(0, kPanelClass, kPanelTitle, kPanelStyle, CW_USEDEFAULT_, CW_USEDEFAULT_,
-                                    kPanelWidth, host.getSystemMetrics(SM_CYCAPTION_) + kPanelClientHeight, nullptr,
-                                    instance, WindowBinding{panelProc, &app});
-    app.runner.panel = app.panel;
-    app.panelBitmap = host.loadBitmap(instance, kFaceBitmapId);
-    openFeedbackSound(host, app.model.settings.waveFile, app.panel);
-    app.tickPeriodMs = static_cast<uint32_t>(app.model.settings.tickMs);
-    host.setTimer(app.panel, kTickTimerId, app.tickPeriodMs);
 
-    // Initial state: tracker idle, detection active.
+    // Initial state: tracker idle, detection active, no button pressed.
+    // Before the window exists: the messages it gets inside CreateWindowEx
+    // find this state, and what they change (a control message may pause
+    // the panel) stays.
     app.tracker = CircleTracker{};
     app.pause.paused = false;
     app.pause.lastCapsState = 0;
-    app.mainPanel.start(app.panel, instance, app.panelBitmap);
-    app.setup.instance = instance;
-    app.setup.platform = app.platform;
-    app.mainPanel.setup = &app.setup;
+    app.mainPanel.start();
 
-    host.showWindow(app.panel, showCommand);
-    host.updateWindow(app.panel);
+    record.panel = host.createWindowEx(0, kPanelClass, kPanelTitle, kPanelStyle, CW_USEDEFAULT_, CW_USEDEFAULT_,
+                                       kPanelWidth, host.getSystemMetrics(SM_CYCAPTION_) + kPanelClientHeight,
+                                       nullptr, instance, WindowBinding{panelProc, &app});
+    record.face = host.loadBitmap(instance, kFaceBitmapId);
+    openFeedbackSound(host, app.model.settings.waveFile, record.panel);
+    record.tickPeriodMs = static_cast<uint32_t>(app.model.settings.tickMs);
+    host.setTimer(record.panel, kTickTimerId, record.tickPeriodMs);
+
+    host.showWindow(record.panel, showCommand);
+    host.updateWindow(record.panel);
     return true;
 }
 
@@ -79,47 +80,47 @@ int runProgram(App& app, Hinstance instance, Hinstance previousInstance, int sho
     return runMessageLoop(app);
 }
 
-intptr_t onTick(App& app, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    Host& host = app.host;
+// The order of a tick: the screen saver's countdown, the CapsLock look,
+// the pause test, the activity dot, the cursor sample for the tracker
+// (which hands a completed circle over to acceptance and the runner).
+intptr_t App::onTick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     // The screen saver's countdown runs while detection is paused as well.
-    tickScreenSaver(host, app.screenSaverCountdown, app.panel);
-    const int32_t stopMode = app.model.settings.stopMode;
-    if (followsCapsLock(stopMode) && app.pause.checkCapsLock(host, host, stopMode, w))
+    tickScreenSaver(host, screenSaverCountdown, w);
+    if (followsCapsLock(model.settings.stopMode) && pause.checkCapsLock(w))
         return host.defWindowProc(w, msg, wParam, lParam);
-    if (app.pause.paused) return host.defWindowProc(w, msg, wParam, lParam);
-    app.mainPanel.stepActivityDot();
+    if (pause.paused) return host.defWindowProc(w, msg, wParam, lParam);
+    mainPanel.stepActivityDot(w);
 
     Point cursor;
     // Without a position (a locked or secure desktop) the cursor counts as not moved.
-    if (!host.getCursorPos(cursor)) cursor = app.tracker.previous;
-    const bool moved = cursor != app.tracker.previous;
-    app.tracker.onSample(cursor, host, app.model, app);
+    if (!host.getCursorPos(cursor)) cursor = tracker.previous;
+    const bool moved = cursor != tracker.previous;
+    tracker.onSample(cursor, host, model, *this);
     if (!moved) return host.defWindowProc(w, msg, wParam, lParam);
     return 0;
 }
 
-intptr_t onDestroy(App& app, Hwnd w) {
-    app.host.killTimer(w, kTickTimerId);
-    app.host.deleteObject(app.panelBitmap);
-    app.host.postQuitMessage(0);
+intptr_t App::onDestroy(Hwnd w, uint32_t, uintptr_t, intptr_t) {
+    host.killTimer(w, kTickTimerId);
+    host.deleteObject(startup.face);
+    host.postQuitMessage(0);
     return 0;
 }
 
 intptr_t panelProc(void* context, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     App& app = *static_cast<App*>(context);
     switch (msg) {
-    case WM_TIMER_: return onTick(app, w, msg, wParam, lParam);
-    case WM_DESTROY_: return onDestroy(app, w);
-    case WM_PAINT_: return app.mainPanel.onPaint(w);
-    case WM_ERASEBKGND_: return 0;  // the face covers the client area
-    case WM_NCRBUTTONDOWN_:
-        return onNonClientRightClick(app.pause, app.host, app.model.settings.stopMode, w, msg, wParam, lParam);
-    case control::kVersionMessage:
-    case control::kStateMessage:
-    case control::kSetStateMessage: return onControlMessage(app.pause, app.host, w, msg, wParam, lParam);
+    case WM_TIMER_: return app.onTick(w, msg, wParam, lParam);
+    case WM_DESTROY_: return app.onDestroy(w, msg, wParam, lParam);
+    case WM_PAINT_: return app.mainPanel.onPaint(w, msg, wParam, lParam);
+    case WM_ERASEBKGND_: return app.mainPanel.onEraseBackground(w, msg, wParam, lParam);
     case WM_ACTIVATE_: return app.mainPanel.onActivate(w, msg, wParam, lParam);
     case WM_LBUTTONDOWN_: return app.mainPanel.onButtonDown(w, msg, wParam, lParam);
     case WM_LBUTTONUP_: return app.mainPanel.onButtonUp(w, msg, wParam, lParam);
+    case WM_NCRBUTTONDOWN_: return app.pause.onNonClientRightClick(w, msg, wParam, lParam);
+    case control::kVersionMessage:
+    case control::kStateMessage:
+    case control::kSetStateMessage: return app.pause.onControlMessage(w, msg, wParam, lParam);
     default: return app.host.defWindowProc(w, msg, wParam, lParam);
     }
 }

@@ -1,20 +1,22 @@
 // The program's one record: the configuration and its store, the tracker,
-// the runner and the values fixed at start-up; with the start-up sequence,
-// the panel's window procedure and the order of the steps of a timer tick.
+// the runner, the panel and its pause state, and the record of what start-up
+// established; with the start-up sequence, the panel's window procedure and
+// the order of the steps of a timer tick.
 #pragma once
 
 #include <cstdint>
 
 #include "actions/action_catalogue.h"
 #include "actions/action_runner.h"
+#include "control/control_protocol.h"
 #include "gesture/circle_tracker.h"
 #include "host/host.h"
 #include "settings/config_model.h"
 #include "settings/settings_store.h"
-#include "shell/control_protocol.h"
-#include "shell/pause_state.h"
-#include "shell/main_panel.h"
 #include "setup/setup_dialogs.h"
+#include "shell/main_panel.h"
+#include "shell/pause_state.h"
+#include "shell/startup_record.h"
 
 namespace orbiton {
 
@@ -34,28 +36,23 @@ struct App : GestureSink {
     App& operator=(const App&) = delete;
 
     Host& host;
+    // Filled by startUp; the members below refer to the parts they read.
+    StartupRecord startup;
     ConfigModel model;
     SettingsStore store{host, model};
     CircleTracker tracker;
     int32_t screenSaverCountdown = 0;
-    ActionRunner runner{host, model.settings, screenSaverCountdown};
-
-    // Fixed at start-up.
-    Hinstance instance;
-    uint32_t platformId = 0;
-    Platform platform = Platform::Windows95;
-    Point screenCentre;
-    Hwnd panel;
-    Hbitmap panelBitmap;
-    uint32_t tickPeriodMs = 0;  // the timer keeps the period it started with
-
-    PauseState pause;  // holds the two icons loaded at start-up
-    MainPanel mainPanel{host};
+    ActionRunner runner{host, model.settings, screenSaverCountdown, startup.panel};
+    PauseState pause{host, host, model.settings, startup.icons};
 
     // The gesture the setup dialogs edit, as the setup menu last named it.
     int32_t editedKindCode = 1;
-    // What the setup dialogs work with; instance and platform set at start-up.
-    SetupContext setup{host, store, model, Hinstance{}, Platform::Windows95, editedKindCode};
+    SetupContext setup{host, store, model, startup.instance, startup.platform, editedKindCode};
+    MainPanel mainPanel{host, startup, setup};
+
+    // The window's messages that are the program's as a whole.
+    intptr_t onTick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    intptr_t onDestroy(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
     void onGesture(const GestureEvent& event) override;
 };
@@ -70,10 +67,9 @@ int runMessageLoop(App& app);
 // The whole entry point.
 int runProgram(App& app, Hinstance instance, Hinstance previousInstance, int showCommand);
 
-// The panel's window procedure; its context is the App.
+// The panel's window procedure; its context is the App. Each message goes
+// to the member of the record whose state it concerns, with the message's
+// four values.
 intptr_t panelProc(void* context, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
-
-intptr_t onTick(App& app, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
-intptr_t onDestroy(App& app, Hwnd w);
 
 }  // namespace orbiton

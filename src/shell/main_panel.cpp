@@ -31,10 +31,7 @@ Point clientPointOf(intptr_t lParam) {
     return {static_cast<int32_t>(bits & 0xFFFF), static_cast<int32_t>((bits >> 16) & 0xFFFF)};
 }
 
-void MainPanel::start(Hwnd panel, Hinstance program, Hbitmap faceBitmap) {
-    window = panel;
-    instance = program;
-    face = faceBitmap;
+void MainPanel::start() {
     buttonPressed = false;
     resetDot();
 }
@@ -51,12 +48,12 @@ PanelButton MainPanel::hitTestButton(Point p) {
     return NoButton;
 }
 
-void MainPanel::showPressedButton(PanelButton button) {
+void MainPanel::showPressedButton(Hwnd w, PanelButton button) {
     if (button == NoButton) return;
     buttonPressed = true;
-    const Hbitmap picture = host.loadBitmap(instance, kPressedBitmapIds[button - 1]);
+    const Hbitmap picture = host.loadBitmap(startup.instance, kPressedBitmapIds[button - 1]);
     {
-        ScopedWindowDC screen(host, window);
+        ScopedWindowDC screen(host, w);
         ScopedMemoryDC memory(host, screen.get(), picture);
         const Point at = pressedPictureOrigin(button);
         host.bitBlt(screen.get(), at.x, at.y, kButtonDiameter, kButtonDiameter, memory.get(), 0, 0, SRCCOPY_);
@@ -64,9 +61,9 @@ void MainPanel::showPressedButton(PanelButton button) {
     host.deleteObject(picture);
 }
 
-void MainPanel::stepActivityDot() {
-    if (host.isIconic(window)) return;
-    ScopedWindowDC screen(host, window);
+void MainPanel::stepActivityDot(Hwnd w) {
+    if (host.isIconic(w)) return;
+    ScopedWindowDC screen(host, w);
     const Hdc dc = screen.get();
     // Straight on the screen, no off-screen copy: ten pixel writes and five
     // reads a tick stay cheap.
@@ -80,16 +77,19 @@ void MainPanel::stepActivityDot() {
     for (const Point& offset : kCrossOffsets) host.setPixel(dc, at.x + offset.x, at.y + offset.y, kDotColour);
 }
 
-intptr_t MainPanel::onPaint(Hwnd w) {
+intptr_t MainPanel::onPaint(Hwnd w, uint32_t, uintptr_t, intptr_t) {
     ScopedPaint paint(host, w);
     // The face about to be copied covers the dot; point 0 lies on light grey,
     // so the next step restores the right colours from there.
     if (strictlyInside(dotPath[dotIndex], paint.update())) resetDot();
     // The whole face, whatever the update rectangle.
-    ScopedMemoryDC memory(host, paint.dc(), face);
+    ScopedMemoryDC memory(host, paint.dc(), startup.face);
     host.bitBlt(paint.dc(), 0, 0, kFaceBlitWidth, kFaceBlitHeight, memory.get(), 0, 0, SRCCOPY_);
     return 0;
 }
+
+// The face that every paint copies covers the whole client area.
+intptr_t MainPanel::onEraseBackground(Hwnd, uint32_t, uintptr_t, intptr_t) { return 0; }
 
 intptr_t MainPanel::onActivate(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     // Deactivated while not minimised: repaint, which raises a pressed button.
@@ -99,7 +99,7 @@ intptr_t MainPanel::onActivate(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t 
 }
 
 intptr_t MainPanel::onButtonDown(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    showPressedButton(hitTestButton(clientPointOf(lParam)));
+    showPressedButton(w, hitTestButton(clientPointOf(lParam)));
     return host.defWindowProc(w, msg, wParam, lParam);
 }
 
@@ -114,9 +114,9 @@ intptr_t MainPanel::onButtonUp(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t 
 
 void MainPanel::runCommand(Hwnd w, PanelButton button) {
     switch (button) {
-    case SetupButton: if (setup) runSetupMenuDialog(*setup, w); break;
+    case SetupButton: runSetupMenuDialog(setup, w); break;
     case HelpButton: host.winHelp(w, kHelpFile, HELP_CONTENTS_, 0); break;
-    case AboutButton: AboutDialog{host}.run(instance, w); break;
+    case AboutButton: AboutDialog{host}.run(startup.instance, w); break;
     default: break;
     }
 }

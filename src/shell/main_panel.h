@@ -6,6 +6,7 @@
 
 #include "host/host.h"
 #include "shell/panel_face.h"
+#include "shell/startup_record.h"
 
 namespace orbiton {
 
@@ -36,17 +37,17 @@ constexpr Point kCrossOffsets[kCrossPixels] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, 
 Point clientPointOf(intptr_t lParam);
 
 struct MainPanel {
-    explicit MainPanel(Host& host) : host(host) {}
+    MainPanel(Host& host, const StartupRecord& startup, SetupContext& setup)
+        : host(host), startup(startup), setup(setup) {}
     MainPanel(const MainPanel&) = delete;
     MainPanel& operator=(const MainPanel&) = delete;
 
     Host& host;
-    // What the panel draws with, fixed at start-up.
-    Hwnd window;
-    Hinstance instance;
-    Hbitmap face;
-    // What the Setup button's dialogs work with; none, no setup menu.
-    SetupContext* setup = nullptr;
+    // What the panel draws with: the instance its pictures load from, and
+    // the face. The window is the one each message comes to.
+    const StartupRecord& startup;
+    // What the Setup button's dialogs work with.
+    SetupContext& setup;
 
     // From a press on a button until the next release in the panel or the
     // next activation change.
@@ -58,18 +59,19 @@ struct MainPanel {
 
     // The state before the panel is first shown: no button pressed, the dot
     // at its first point over light grey.
-    void start(Hwnd panel, Hinstance program, Hbitmap faceBitmap);
+    void start();
 
     // The button whose hit circle holds the point: Setup, Help, About
     // tested in this order; NoButton beside them.
     static PanelButton hitTestButton(Point p);
     // Draws the button pressed, straight to the window; nothing for NoButton.
-    void showPressedButton(PanelButton button);
+    void showPressedButton(Hwnd w, PanelButton button);
     // One step of the dot per tick; it stands still while the panel is minimised.
-    void stepActivityDot();
+    void stepActivityDot(Hwnd w);
 
     // The window's messages.
-    intptr_t onPaint(Hwnd w);
+    intptr_t onPaint(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    intptr_t onEraseBackground(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
     intptr_t onActivate(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
     intptr_t onButtonDown(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
     intptr_t onButtonUp(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);

@@ -1,10 +1,10 @@
 #include "shell/pause_state.h"
 
-#include "shell/control_protocol.h"
+#include "control/control_protocol.h"
 
 namespace orbiton {
 
-void PauseState::setPaused(Windowing& windowing, bool nowPaused, Hwnd panel) {
+void PauseState::setPaused(bool nowPaused, Hwnd panel) {
     paused = nowPaused;
     const Hicon icon = currentIcon();
     // The system draws a new class icon only when it next paints the frame,
@@ -14,9 +14,9 @@ void PauseState::setPaused(Windowing& windowing, bool nowPaused, Hwnd panel) {
     if (windowing.setClassIcon(panel, icon) != icon) redrawFrame(windowing, panel);
 }
 
-void PauseState::toggle(Windowing& windowing, Hwnd panel) { setPaused(windowing, !paused, panel); }
+void PauseState::toggle(Hwnd panel) { setPaused(!paused, panel); }
 
-bool PauseState::checkCapsLock(Input& input, Windowing& windowing, int32_t stopMode, Hwnd panel) {
+bool PauseState::checkCapsLock(Hwnd panel) {
     int16_t state = input.getKeyState(VK_CAPITAL_);
     if (state == lastCapsState) return false;
     // Read again: while the key is held the state is left as it was, so the
@@ -25,7 +25,7 @@ bool PauseState::checkCapsLock(Input& input, Windowing& windowing, int32_t stopM
     if (keyIsDown(state)) return true;
     lastCapsState = state;
     // Released, the state is 1 with the toggle on and 0 with it off.
-    setPaused(windowing, stopMode == kStopModeCapsLockOn ? state != 1 : state != 0, panel);
+    setPaused(settings.stopMode == kStopModeCapsLockOn ? state != 1 : state != 0, panel);
     refreshMinimisedPanel(windowing, panel);
     return false;
 }
@@ -41,23 +41,21 @@ void refreshMinimisedPanel(Windowing& windowing, Hwnd panel) {
     windowing.showWindow(panel, SW_MINIMIZE_);
 }
 
-intptr_t onNonClientRightClick(PauseState& pause, Windowing& windowing, int32_t stopMode, Hwnd w, uint32_t msg,
-                               uintptr_t wParam, intptr_t lParam) {
-    if (stopMode != kStopModeRightClick) return windowing.defWindowProc(w, msg, wParam, lParam);
-    pause.toggle(windowing, w);
+intptr_t PauseState::onNonClientRightClick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    if (settings.stopMode != kStopModeRightClick) return windowing.defWindowProc(w, msg, wParam, lParam);
+    toggle(w);
     // The repaint also restarts the activity dot at its first point.
     windowing.invalidateRect(w, false);
     return 0;
 }
 
-intptr_t onControlMessage(PauseState& pause, Windowing& windowing, Hwnd w, uint32_t msg, uintptr_t wParam,
-                          intptr_t lParam) {
+intptr_t PauseState::onControlMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     switch (msg) {
     case control::kVersionMessage: return control::kVersionAnswer;
-    case control::kStateMessage: return pause.paused ? 0 : 1;
+    case control::kStateMessage: return paused ? 0 : 1;
     case control::kSetStateMessage:
         if (lParam != static_cast<intptr_t>(control::kControlMagic)) return 0;
-        pause.setPaused(windowing, wParam == 0, w);
+        setPaused(wParam == 0, w);
         refreshMinimisedPanel(windowing, w);
         return 1;
     default: return windowing.defWindowProc(w, msg, wParam, lParam);

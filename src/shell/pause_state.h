@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "host/host.h"
+#include "settings/config_model.h"
+#include "shell/startup_record.h"
 
 namespace orbiton {
 
@@ -19,23 +21,38 @@ constexpr int32_t kLastModeWithoutCapsLock = 1;
 inline bool followsCapsLock(int32_t stopMode) { return stopMode > kLastModeWithoutCapsLock; }
 
 struct PauseState {
+    PauseState(Windowing& windowing, Input& input, const AppSettings& settings, const PanelIcons& icons)
+        : windowing(windowing), input(input), settings(settings), icons(icons) {}
+    PauseState(const PauseState&) = delete;
+    PauseState& operator=(const PauseState&) = delete;
+
+    Windowing& windowing;
+    Input& input;
+    const AppSettings& settings;  // the stop mode, as last loaded
+    const PanelIcons& icons;      // loaded at start-up
+
     bool paused = false;
     // GetKeyState(VK_CAPITAL) as last taken over; bit 0 is the toggle.
     int16_t lastCapsState = 0;
-    Hicon activeIcon;
-    Hicon pausedIcon;
 
     // The icon that shows the state.
-    Hicon currentIcon() const { return paused ? pausedIcon : activeIcon; }
+    Hicon currentIcon() const { return paused ? icons.paused : icons.active; }
 
     // Stores the flag and puts its icon on the panel's class, also when the
     // flag did not change; when the class icon changes, redraws the frame.
-    void setPaused(Windowing& windowing, bool nowPaused, Hwnd panel);
-    void toggle(Windowing& windowing, Hwnd panel);
+    void setPaused(bool nowPaused, Hwnd panel);
+    void toggle(Hwnd panel);
 
     // One tick's look at the CapsLock toggle, for the modes that follow it.
     // True when the tick must end at once (the key is held down).
-    bool checkCapsLock(Input& input, Windowing& windowing, int32_t stopMode, Hwnd panel);
+    bool checkCapsLock(Hwnd panel);
+
+    // The window's messages.
+    // WM_NCRBUTTONDOWN: the toggle of the right-click mode; default
+    // processing in every other mode.
+    intptr_t onNonClientRightClick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    // The control messages of control_protocol.h: version, state, set state.
+    intptr_t onControlMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 };
 
 // Redraws the panel's frame (caption, icon, border) where it is, without
@@ -45,14 +62,5 @@ void redrawFrame(Windowing& windowing, Hwnd panel);
 // A minimised panel keeps showing its old icon until it is shown anew:
 // hide it and minimise it again.
 void refreshMinimisedPanel(Windowing& windowing, Hwnd panel);
-
-// WM_NCRBUTTONDOWN: the toggle of the right-click mode; default processing
-// in every other mode.
-intptr_t onNonClientRightClick(PauseState& pause, Windowing& windowing, int32_t stopMode, Hwnd w, uint32_t msg,
-                               uintptr_t wParam, intptr_t lParam);
-
-// The control messages of control_protocol.h: version, state, set state.
-intptr_t onControlMessage(PauseState& pause, Windowing& windowing, Hwnd w, uint32_t msg, uintptr_t wParam,
-                          intptr_t lParam);
 
 }  // namespace orbiton

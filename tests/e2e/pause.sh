@@ -18,7 +18,7 @@ e2e_setup
 e2e_prefix pause
 
 # The control magic and the dot's path, from the headers that define them.
-magic=$(sed -n 's/.*kControlMagic = \(0x[0-9A-Fa-f]*\);.*/\1/p' "$E2E_ROOT/src/shell/control_protocol.h")
+magic=$(sed -n 's/.*kControlMagic = \(0x[0-9A-Fa-f]*\);.*/\1/p' "$E2E_ROOT/src/control/control_protocol.h")
 mapfile -t dot_points < <(dot_path)
 if [[ -z $magic || ${#dot_points[@]} != 16 ]]; then
   fail "the control magic and the 16 dot points are read from the headers"

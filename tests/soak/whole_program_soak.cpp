@@ -33,12 +33,15 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 #include "shell/app.h"
 #include "support/fake_host.h"
+#include "support/started_program.h"
 
 namespace orbiton {
 namespace {
 
 using testing::FakeHost;
 using testing::hex;
+using testing::ObservedApp;
+using testing::StartedProgram;
 
 uint64_t gTicks = 50000;
 uint64_t gSeed = 1;
@@ -215,20 +218,18 @@ struct Figures {
     size_t memStart = 0, memMiddle = 0, memEnd = 0, rssStart = 0, rssMiddle = 0, rssEnd = 0;
 };
 
-struct Soak;
-
-struct SoakApp : App {
-    SoakApp(Host& host, Soak& soak) : App(host), soak(soak) {}
-    void onGesture(const GestureEvent& event) override;
-    Soak& soak;
-};
-
 struct Soak {
-    explicit Soak(uint64_t seed) : random{seed} {}
+    explicit Soak(uint64_t seed) : random{seed} {
+        app.gestureHook = [this](const GestureEvent& event) { onGesture(event); };
+        if (!program.started) fail("start-up refused");
+        checkModel();
+    }
 
     Random random;
-    FakeHost host;
-    SoakApp app{host, *this};
+    Hwnd editor, viewer;  // put on the desktop before start-up
+    StartedProgram program{[this](FakeHost& desktop) { arrange(desktop); }};
+    FakeHost& host = program.host;
+    ObservedApp& app = program.app;
     Figures figures;
     std::vector<std::string> failures;
 
@@ -238,7 +239,7 @@ struct Soak {
     int circleId = -1;
     int boxDepth = 0;
     bool foreignConfirm = false;
-    Hwnd foreignBox, editor, viewer;
+    Hwnd foreignBox;
     int nextAnswer = IDCANCEL_;
     // Log ranges of the ticks run inside each box, per level of gesture hand-over.
     std::vector<std::vector<std::pair<size_t, size_t>>> nested;
@@ -249,16 +250,15 @@ struct Soak {
             failures.push_back("tick " + std::to_string(figures.ticks) + " (seed " + std::to_string(gSeed) + "): " + what);
     }
 
-    void start() {
-        host.systemMetrics[SM_CXSCREEN_] = kScreenWidth;
-        host.systemMetrics[SM_CYSCREEN_] = kScreenHeight;
-        editor = host.addWindow("エディタ - soak.txt", "Editor");
-        viewer = host.addWindow("ビューア", "Viewer", true);
-        host.foreground = editor;
-        if (random.chance(0.5)) host.setRegistryText(kGeneral, "wave", "C:\\Windows\\Media\\ding.wav");
-        if (!startUp(app, Hinstance{0x400000}, nullptr, 1)) fail("start-up refused");
-        checkModel();
-        host.take();
+    // The desktop the program starts on: the soak's screen, an editor in
+    // front and a viewer at the bottom; on half the seeds a wave file.
+    void arrange(FakeHost& desktop) {
+        desktop.systemMetrics[SM_CXSCREEN_] = kScreenWidth;
+        desktop.systemMetrics[SM_CYSCREEN_] = kScreenHeight;
+        editor = desktop.addWindow("エディタ - soak.txt", "Editor");
+        viewer = desktop.addWindow("ビューア", "Viewer", true);
+        desktop.foreground = editor;
+        if (random.chance(0.5)) desktop.setRegistryText(kGeneral, "wave", "C:\\Windows\\Media\\ding.wav");
     }
 
     // ---- The script of the user's hand ----
@@ -465,7 +465,7 @@ struct Soak {
         const Step s = script.front();
         script.pop_front();
         applyStep(s);
-        panelProc(&app, app.panel, WM_TIMER_, kTickTimerId, 0);
+        program.tick();
         if (boxDepth > 0) ++figures.nestedTicks;
         if (s.lastOfCircle) {
             ++figures.circlesDrawn;
@@ -682,7 +682,7 @@ struct Soak {
         const GestureConfig& g = model.gestures[gestureKindOf(event.button, event.rotation)];
         const ActionSlot& slot = g.slots[zoneOf(event, g)];
         const bool confirm = model.settings.confirm;
-        const std::string panel = hex(app.panel);
+        const std::string panel = hex(program.panel());
 
         std::vector<Expected> expected;
         if (model.settings.beep) expected.push_back({"MessageBeep MB_OK"});
@@ -783,7 +783,6 @@ struct Soak {
     }
 
     void run(uint64_t ticks) {
-        start();
         const uint64_t warm = std::max<uint64_t>(1, ticks / 50);
         for (uint64_t i = 1; i <= ticks && failures.empty(); ++i) {
             outerTick();
@@ -794,8 +793,6 @@ struct Soak {
         figures.rssEnd = residentBytes();
     }
 };
-
-void SoakApp::onGesture(const GestureEvent& event) { soak.onGesture(event); }
 
 // Growth of the memory in use allowed from the end of the warm-up to the end.
 constexpr size_t kMemoryBound = 64 * 1024;

@@ -700,6 +700,7 @@ Hwnd FakeHost::createWindowEx(uint32_t exStyle, const char* className, const cha
     fw.binding = binding;
     fw.visible = (style & WS_VISIBLE_) != 0;
     fw.rect = {0, 0, width, height};
+    if (whileCreating) whileCreating(w);
     return w;
 }
 

@@ -139,6 +139,11 @@ struct FakeHost : Host {
     std::map<std::string, std::string> mciReplies;  // command text -> reply text
     std::function<void(const std::string& commandLine)> onWinExec;
     std::function<void(Hwnd w, int command)> onShowWindow;  // after the change
+    // Runs inside CreateWindowEx once the new window exists and has its
+    // procedure, before the call returns: what reaches a window before its
+    // creator holds its handle (a visible window is activated in there, and
+    // another program's message may come in meanwhile).
+    std::function<void(Hwnd w)> whileCreating;
     std::function<void(Hwnd w, uint32_t msg)> onPostMessage;  // after the post
     std::function<void(Hwnd w)> onImeMessage;               // after the request
     bool imeAvailable = true;

@@ -50,17 +50,14 @@ struct Desk : GestureSink {
     FakeHost host;
     ConfigModel model;
     int32_t screenSaverCountdown = 0;
-    ActionRunner runner{host, model.settings, screenSaverCountdown};
     Hwnd panel = 0;
+    ActionRunner runner{host, model.settings, screenSaverCountdown, panel};
     CircleTracker tracker;
     Point screenCentre{320, 240};
     bool accept = true;  // hand circles to acceptance, or only record them
     std::vector<GestureEvent> events;
 
-    Desk() {
-        panel = host.addWindow("ORBITON32", "ORBITON32");
-        runner.panel = panel;
-    }
+    Desk() { panel = host.addWindow("ORBITON32", "ORBITON32"); }
 
     void onGesture(const GestureEvent& event) override {
         events.push_back(event);

@@ -2,16 +2,6 @@
 
 namespace orbiton::testing {
 
-namespace {
-
-// The point in the middle of the Setup button's picture.
-constexpr int kSetupX = 47;
-constexpr int kSetupY = 68;
-
-intptr_t clientPoint(int x, int y) { return static_cast<intptr_t>((static_cast<uint32_t>(y) << 16) | static_cast<uint32_t>(x)); }
-
-}  // namespace
-
 const std::vector<DialogControl>& setupMenuTemplate() {
     static const std::vector<DialogControl> controls = {
         {1, "DefPushButton", "閉じる"},
@@ -94,21 +84,10 @@ void installSetupTemplates(FakeHost& host) {
     host.dialogTemplates[114] = sensitivityTemplate();
 }
 
-SetupProgram::SetupProgram(const Seeder& seed) {
-    installSetupTemplates(host);
-    if (seed) seed(host);
-    startUp(app, Hinstance{0x400000}, nullptr, 1);
-    host.take();
-    host.registryWriteLog.clear();
-}
-
-void SetupProgram::clickSetup() {
-    panelProc(&app, app.panel, WM_LBUTTONDOWN_, 1, clientPoint(kSetupX, kSetupY));
-    panelProc(&app, app.panel, WM_LBUTTONUP_, 0, clientPoint(kSetupX, kSetupY));
-}
-
-intptr_t SetupProgram::tick() { return panelProc(&app, app.panel, WM_TIMER_, kTickTimerId, 0); }
-
-std::vector<std::string> SetupProgram::registry() const { return host.registryDump("Software\\ORBITON"); }
+SetupProgram::SetupProgram(const Seeder& seed)
+    : StartedProgram([&seed](FakeHost& host) {
+          installSetupTemplates(host);
+          if (seed) seed(host);
+      }) {}
 
 }  // namespace orbiton::testing

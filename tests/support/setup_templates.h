@@ -1,14 +1,12 @@
 // The setup dialogs' templates as the fake desktop creates them (ids,
-// classes and texts in tab order), and a started program over that desktop
-// whose panel opens them.
+// classes and texts in tab order), and the started program over a desktop
+// that has them, whose panel opens them.
 #pragma once
 
-#include <functional>
-#include <string>
 #include <vector>
 
-#include "shell/app.h"
 #include "support/fake_host.h"
+#include "support/started_program.h"
 
 namespace orbiton::testing {
 
@@ -22,21 +20,10 @@ const std::vector<DialogControl>& sensitivityTemplate();
 // Puts the four templates into the fake's dialog templates.
 void installSetupTemplates(FakeHost& host);
 
-// The program started over a desktop that has the setup templates. seed
-// arranges the registry (and anything else) before start-up; without it the
-// program starts as on a first run. The log and the write log start empty.
-struct SetupProgram {
-    FakeHost host;
-    App app{host};
-
-    using Seeder = std::function<void(FakeHost&)>;
+// The started program over a desktop that has the setup templates, seeded
+// after them.
+struct SetupProgram : StartedProgram {
     explicit SetupProgram(const Seeder& seed = {});
-    // A press and release on the panel's Setup button.
-    void clickSetup();
-    // One timer tick of the panel.
-    intptr_t tick();
-    // The texts stored under the product key, "path\name=text", sorted.
-    std::vector<std::string> registry() const;
 };
 
 }  // namespace orbiton::testing

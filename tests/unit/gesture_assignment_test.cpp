@@ -84,7 +84,7 @@ Hwnd runAssignment(SetupProgram& p, const User& user) {
         opened = d;
         user(p.host, d);
     };
-    runGestureAssignmentDialog(p.app.setup, p.app.panel);
+    runGestureAssignmentDialog(p.app.setup, p.panel());
     return opened;
 }
 
@@ -592,9 +592,9 @@ TEST(GestureAssignmentDialog, EachOpeningShowsTheModelNotTheControlsOfTheLastOne
         p.host.select(d, listOf(0), positionOf(p, 8));
         p.host.click(d, IDCANCEL_);
     };
-    runGestureAssignmentDialog(p.app.setup, p.app.panel);
+    runGestureAssignmentDialog(p.app.setup, p.panel());
     p.host.setRegistryText("Software\\ORBITON\\D0R", "D0", "2,calc.exe");  // not loaded
-    runGestureAssignmentDialog(p.app.setup, p.app.panel);
+    runGestureAssignmentDialog(p.app.setup, p.panel());
     ASSERT_EQ(opened.size(), 2u);
     for (const ZoneView& v : opened) {
         EXPECT_EQ(v.selectedLabel, builtInActionLabel(1));

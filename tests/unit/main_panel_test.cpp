@@ -7,6 +7,7 @@
 #include "shell/about_dialog.h"
 #include "shell/app.h"
 #include "support/fixtures.h"
+#include "support/started_program.h"
 
 namespace orbiton {
 namespace {
@@ -22,20 +23,10 @@ intptr_t at(int x, int y) { return static_cast<intptr_t>((static_cast<uint32_t>(
 
 // A started program over the fake desktop, driven through the panel's
 // window procedure as the system would drive it.
-struct Panel {
-    FakeHost host;
-    App app{host};
-    Hwnd panel;
-    Panel() {
-        host.setRegistryText("Software\\ORBITON\\ORBITON", "iniset", "1");
-        startUp(app, Hinstance{0x400000}, nullptr, 1);
-        panel = app.panel;
-        host.take();
-    }
-    intptr_t send(uint32_t msg, uintptr_t wParam, intptr_t lParam) { return panelProc(&app, panel, msg, wParam, lParam); }
+struct Panel : testing::StartedProgram {
+    Panel() : StartedProgram(testing::installed) {}
     intptr_t press(int x, int y) { return send(WM_LBUTTONDOWN_, 1, at(x, y)); }
     intptr_t release(int x, int y) { return send(WM_LBUTTONUP_, 0, at(x, y)); }
-    intptr_t tick() { return send(WM_TIMER_, kTickTimerId, 0); }
     void ticks(int n) {
         for (int i = 0; i < n; ++i) tick();
     }
@@ -44,11 +35,11 @@ struct Panel {
         return send(WM_PAINT_, 0, 0);
     }
 
-    std::string p() const { return hex(panel); }
-    std::string dc() const { return hex(FakeHost::windowDC(panel)); }
+    std::string p() const { return hex(panel()); }
+    std::string dc() const { return hex(FakeHost::windowDC(panel())); }
     std::string defaultLine(const std::string& message) const { return "DefWindowProc " + p() + " " + message; }
     Colorref pixel(int x, int y) {
-        auto& client = host.pixels[panel];
+        auto& client = host.pixels[panel()];
         auto it = client.find({x, y});
         return it == client.end() ? host.unsetPixel : it->second;
     }
@@ -58,7 +49,7 @@ struct Panel {
     }
     void setCross(Point c, const std::vector<Colorref>& colours) {
         const Point offsets[5] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-        for (int i = 0; i < 5; ++i) host.pixels[panel][{c.x + offsets[i].x, c.y + offsets[i].y}] = colours[i];
+        for (int i = 0; i < 5; ++i) host.pixels[panel()][{c.x + offsets[i].x, c.y + offsets[i].y}] = colours[i];
     }
     std::vector<Colorref> saved() const {
         return std::vector<Colorref>(std::begin(app.mainPanel.savedColours), std::end(app.mainPanel.savedColours));
@@ -290,21 +281,26 @@ TEST(MainPanelButtons, ActivationClearsThePressAndRepaintsOnlyWhenDeactivatedWho
 // ---- The activity dot -----------------------------------------------------------
 
 TEST(MainPanelDot, StartUpPreparesThePanelBeforeItIsShown) {
-    FakeHost host;
-    host.setRegistryText("Software\\ORBITON\\ORBITON", "iniset", "1");
-    App app(host);
-    app.mainPanel.buttonPressed = true;
-    app.mainPanel.dotIndex = 5;
-    for (Colorref& c : app.mainPanel.savedColours) c = 0x123456;
     bool seen = false;
-    host.onShowWindow = [&](Hwnd, int) {
-        seen = true;
-        EXPECT_FALSE(app.mainPanel.buttonPressed);
-        EXPECT_EQ(app.mainPanel.dotIndex, 0);
-        for (Colorref c : app.mainPanel.savedColours) EXPECT_EQ(c, kGrey);
-        EXPECT_EQ(app.mainPanel.window, app.panel);
+    testing::Start start;
+    start.justBefore = [&seen](testing::StartedProgram& p) {
+        p.app.mainPanel.buttonPressed = true;
+        p.app.mainPanel.dotIndex = 5;
+        for (Colorref& c : p.app.mainPanel.savedColours) c = 0x123456;
+        const App* app = &p.app;
+        p.host.onShowWindow = [&seen, app](Hwnd w, int) {
+            seen = true;
+            EXPECT_FALSE(app->mainPanel.buttonPressed);
+            EXPECT_EQ(app->mainPanel.dotIndex, 0);
+            for (Colorref c : app->mainPanel.savedColours) EXPECT_EQ(c, kGrey);
+            // What the panel draws with is in place: the window shown is the
+            // record's panel, and the face is loaded.
+            EXPECT_EQ(app->startup.panel, w);
+            EXPECT_EQ(app->startup.face, Hbitmap{0x2000 + kFaceBitmapId});
+        };
     };
-    ASSERT_TRUE(startUp(app, Hinstance{0x400000}, nullptr, 1));
+    testing::StartedProgram p(testing::installed, start);
+    ASSERT_TRUE(p.started);
     EXPECT_TRUE(seen);
 }
 
@@ -348,7 +344,7 @@ TEST(MainPanelDot, WalksTheSixteenPointsClockwiseAndStartsAgain) {
         ASSERT_EQ(f.app.mainPanel.dotIndex, index);
         // Exactly one yellow cross on the panel, at the dot's point.
         int yellow = 0;
-        for (const auto& [xy, colour] : f.host.pixels[f.panel]) yellow += colour == kYellow;
+        for (const auto& [xy, colour] : f.host.pixels[f.panel()]) yellow += colour == kYellow;
         EXPECT_EQ(yellow, 5);
         EXPECT_EQ(f.cross(path[index]), std::vector<Colorref>(5, kYellow));
     }
@@ -402,7 +398,7 @@ TEST(MainPanelDot, StandsStillWhileThePanelIsMinimised) {
     Panel f;
     f.ticks(2);
     const std::vector<Colorref> covered = f.saved();
-    f.host.window(f.panel).iconic = true;
+    f.host.window(f.panel()).iconic = true;
     f.host.take();
     f.ticks(5);
     const Log log = f.host.take();
@@ -411,7 +407,7 @@ TEST(MainPanelDot, StandsStillWhileThePanelIsMinimised) {
     EXPECT_EQ(f.app.mainPanel.dotIndex, 2);
     EXPECT_EQ(f.saved(), covered);
     // Shown again without a repaint, it goes on from where it stopped.
-    f.host.window(f.panel).iconic = false;
+    f.host.window(f.panel()).iconic = false;
     f.tick();
     EXPECT_EQ(f.app.mainPanel.dotIndex, 3);
 }
@@ -448,7 +444,7 @@ TEST(AboutDialog, OpensFromTheAboutButtonShowingTheVersion) {
     Panel f;
     std::string shown;
     f.host.dialogScripts[kAboutDialogId] = [&](Hwnd dialog) {
-        EXPECT_EQ(f.host.window(dialog).parent, f.panel);
+        EXPECT_EQ(f.host.window(dialog).parent, f.panel());
         shown = f.host.window(dialog).itemTexts[kVersionTextId];
     };
     f.press(152, 68);

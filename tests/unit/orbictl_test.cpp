@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "control/control_protocol.h"
 #include "orbictl/orbictl.h"
 #include "shell/app.h"
-#include "shell/control_protocol.h"
 #include "support/fake_host.h"
+#include "support/fixtures.h"
+#include "support/started_program.h"
 
 namespace orbiton {
 namespace {
@@ -330,10 +332,10 @@ TEST(Orbictl, HelpDocumentsTheCommandsAndExitCodesWithoutAPanel) {
 // program, started over the fake desktop, answers through its window
 // procedure.
 TEST(Orbictl, DrivesTheProgramsOwnPanel) {
-    FakeHost host;
-    host.setRegistryText("Software\\ORBITON\\ORBITON", "iniset", "1");
-    App app(host);
-    ASSERT_TRUE(startUp(app, Hinstance{0x400000}, nullptr, 1));
+    testing::StartedProgram p(testing::installed);
+    ASSERT_TRUE(p.started);
+    FakeHost& host = p.host;
+    const App& app = p.app;
     struct Step {
         const char* command;
         std::vector<std::string> out;
@@ -354,8 +356,40 @@ TEST(Orbictl, DrivesTheProgramsOwnPanel) {
         EXPECT_EQ(r.out, s.out);
         EXPECT_TRUE(r.err.empty());
         EXPECT_EQ(app.pause.paused, s.paused);
-        EXPECT_EQ(host.classIcon(app.panel), s.paused ? app.pause.pausedIcon : app.pause.activeIcon);
+        EXPECT_EQ(host.classIcon(p.panel()), s.paused ? app.startup.icons.paused : app.startup.icons.active);
     }
+}
+
+// The panel is created visible, so it is activated inside CreateWindowEx;
+// while the system waits on other programs' windows for that, a message
+// another program sends to the panel is delivered. A client that finds the
+// panel then and pauses it has paused it: start-up sets the initial state
+// before the window exists, not after.
+TEST(Orbictl, PausesAPanelThatIsStillBeingCreated) {
+    Result during;
+    testing::StartedProgram p([&during](FakeHost& host) {
+        testing::installed(host);
+        FakeHost* desktop = &host;
+        host.whileCreating = [desktop, &during](Hwnd) {
+            CapturingConsole console(during);
+            const char* argv[] = {"orbictl", "pause"};
+            during.code = orbictl::run(2, argv, *desktop, console);
+        };
+    });
+    ASSERT_TRUE(p.started);
+    EXPECT_EQ(during.code, 0);
+    EXPECT_EQ(during.out, std::vector<std::string>{"paused"});
+    EXPECT_TRUE(p.app.pause.paused);
+    EXPECT_EQ(p.host.classIcon(p.panel()), p.app.startup.icons.paused);
+    Result after;
+    CapturingConsole console(after);
+    const char* argv[] = {"orbictl", "status"};
+    EXPECT_EQ(orbictl::run(2, argv, p.host, console), 0);
+    EXPECT_EQ(after.out, std::vector<std::string>{"paused, version 1.21"});
+    // Detection is paused: a tick with the cursor moved ends before the tracker.
+    p.host.cursor = {500, 300};
+    p.tick();
+    EXPECT_EQ(p.app.tracker.previous, Point{});
 }
 
 TEST(Orbictl, VersionAnswersReadAsMajorDotMinor) {

@@ -5,6 +5,7 @@
 
 #include "shell/app.h"
 #include "support/fixtures.h"
+#include "support/started_program.h"
 
 namespace orbiton {
 namespace {
@@ -24,26 +25,23 @@ constexpr uintptr_t kOnCaption = 2;                    // HTCAPTION
 constexpr intptr_t kMagic = static_cast<intptr_t>(control::kControlMagic);
 
 // The started program over the fake desktop, with the stop mode stored.
-struct Panel {
-    FakeHost host;
-    App app{host};
+struct Panel : testing::StartedProgram {
     Point cursor{500, 300};
 
-    explicit Panel(int32_t stopMode, int16_t capsAtStart = kOff) {
-        host.setRegistryText("Software\\ORBITON\\ORBITON", "iniset", "1");
-        host.setRegistryText("Software\\ORBITON\\ORBITON", "stopmode", std::to_string(stopMode));
-        host.keyStates[VK_CAPITAL_] = capsAtStart;
-        startUp(app, Hinstance{0x400000}, nullptr, 1);
-        host.take();
-    }
-    std::string panel() const { return hex(app.panel); }
-    std::string iconLine(Hicon icon) const { return "SetClassIcon " + panel() + " " + hex(icon); }
-    std::string pausedIconLine() const { return iconLine(app.pause.pausedIcon); }
-    std::string activeIconLine() const { return iconLine(app.pause.activeIcon); }
-    std::string timerDefault() const { return "DefWindowProc " + panel() + " WM_TIMER 0x1 0x0"; }
+    explicit Panel(int32_t stopMode, int16_t capsAtStart = kOff)
+        : StartedProgram([stopMode, capsAtStart](FakeHost& host) {
+              testing::installed(host);
+              host.setRegistryText("Software\\ORBITON\\ORBITON", "stopmode", std::to_string(stopMode));
+              host.keyStates[VK_CAPITAL_] = capsAtStart;
+          }) {}
+    std::string hexPanel() const { return hex(panel()); }
+    std::string iconLine(Hicon icon) const { return "SetClassIcon " + hexPanel() + " " + hex(icon); }
+    std::string pausedIconLine() const { return iconLine(app.startup.icons.paused); }
+    std::string activeIconLine() const { return iconLine(app.startup.icons.active); }
+    std::string timerDefault() const { return "DefWindowProc " + hexPanel() + " WM_TIMER 0x1 0x0"; }
     // The frame redrawn in place, so that the caption shows a new icon at once.
     std::string frameRedraw() const {
-        return "SetWindowPos " + panel() + " 0x0 0 0 0 0 SWP_NOSIZE|SWP_NOMOVE|SWP_NOZORDER|SWP_NOACTIVATE|SWP_FRAMECHANGED";
+        return "SetWindowPos " + hexPanel() + " 0x0 0 0 0 0 SWP_NOSIZE|SWP_NOMOVE|SWP_NOZORDER|SWP_NOACTIVATE|SWP_FRAMECHANGED";
     }
 
     // One tick with the cursor moved; true when the tracker got the sample,
@@ -51,12 +49,10 @@ struct Panel {
     bool tickDetects() {
         cursor.x += 7;
         host.cursor = cursor;
-        panelProc(&app, app.panel, WM_TIMER_, kTickTimerId, 0);
+        tick();
         return app.tracker.previous == cursor;
     }
-    intptr_t send(uint32_t msg, uintptr_t wParam, intptr_t lParam) { return panelProc(&app, app.panel, msg, wParam, lParam); }
     intptr_t rightClickCaption() { return send(WM_NCRBUTTONDOWN_, kOnCaption, 0x00400030); }
-    void minimise() { host.window(app.panel).iconic = true; }
 };
 
 // ---- CapsLock -------------------------------------------------------------
@@ -125,7 +121,7 @@ TEST(CapsLock, EveryTransitionOfTheModesThatFollowIt) {
             if (std::string(s.icon) == "110") expected.push_back(p.pausedIconLine());
             if (s.redraw) expected.push_back(p.frameRedraw());
             EXPECT_EQ(icons, expected);
-            EXPECT_EQ(p.host.classIcon(p.app.panel), p.app.pause.currentIcon());
+            EXPECT_EQ(p.host.classIcon(p.panel()), p.app.pause.currentIcon());
         }
     }
 }
@@ -220,8 +216,8 @@ TEST(CapsLock, MinimisedPanelIsHiddenAndMinimisedAgainWithTheNewIcon) {
     const Case cases[] = {
         {"minimised, taken over", true, kOn,
          [](const Panel& p) {
-             return std::vector<std::string>{p.pausedIconLine(), p.frameRedraw(), "ShowWindow " + p.panel() + " SW_HIDE",
-                                             "ShowWindow " + p.panel() + " SW_MINIMIZE", p.timerDefault()};
+             return std::vector<std::string>{p.pausedIconLine(), p.frameRedraw(), "ShowWindow " + p.hexPanel() + " SW_HIDE",
+                                             "ShowWindow " + p.hexPanel() + " SW_MINIMIZE", p.timerDefault()};
          }},
         {"shown, taken over", false, kOn,
          [](const Panel& p) { return std::vector<std::string>{p.pausedIconLine(), p.frameRedraw(), p.timerDefault()}; }},
@@ -236,8 +232,8 @@ TEST(CapsLock, MinimisedPanelIsHiddenAndMinimisedAgainWithTheNewIcon) {
         p.host.keyStates[VK_CAPITAL_] = c.key;
         p.tickDetects();
         EXPECT_EQ(p.host.take(), c.expected(p));
-        EXPECT_EQ(p.host.window(p.app.panel).iconic, c.minimised);
-        EXPECT_TRUE(p.host.window(p.app.panel).visible);
+        EXPECT_EQ(p.host.window(p.panel()).iconic, c.minimised);
+        EXPECT_TRUE(p.host.window(p.panel()).visible);
     }
 }
 
@@ -247,7 +243,7 @@ TEST(CapsLock, HeldKeyStillCountsDownTheScreenSaver) {
     testing::setSlot(slot, 25);
     p.app.runner.run(slot, GestureEvent{});
     p.host.keyStates[VK_CAPITAL_] = kHeldTurningOn;
-    const std::string saver = "DefWindowProc " + p.panel() + " WM_SYSCOMMAND SC_SCREENSAVE 0x0";
+    const std::string saver = "DefWindowProc " + p.hexPanel() + " WM_SYSCOMMAND SC_SCREENSAVE 0x0";
     for (int i = 1; i <= 39; ++i) p.tickDetects();
     for (const std::string& line : p.host.take()) ASSERT_NE(line, saver);
     p.tickDetects();
@@ -265,8 +261,8 @@ TEST(RightClick, TogglesOnlyInModeOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode));
         Panel p(c.mode);
-        const std::string invalidate = "InvalidateRect " + p.panel() + " no-erase";
-        const std::string byDefault = "DefWindowProc " + p.panel() + " WM_NCRBUTTONDOWN 0x2 0x400030";
+        const std::string invalidate = "InvalidateRect " + p.hexPanel() + " no-erase";
+        const std::string byDefault = "DefWindowProc " + p.hexPanel() + " WM_NCRBUTTONDOWN 0x2 0x400030";
         for (bool pausedAfter : {true, false}) {
             SCOPED_TRACE(pausedAfter ? "first click" : "second click");
             EXPECT_EQ(p.rightClickCaption(), 0);
@@ -280,7 +276,7 @@ TEST(RightClick, TogglesOnlyInModeOne) {
             } else {
                 EXPECT_EQ(p.host.take(), std::vector<std::string>{byDefault});
                 EXPECT_FALSE(p.app.pause.paused);
-                EXPECT_EQ(p.host.classIcon(p.app.panel), p.app.pause.activeIcon);
+                EXPECT_EQ(p.host.classIcon(p.panel()), p.app.startup.icons.active);
             }
         }
     }
@@ -292,19 +288,19 @@ TEST(RightClick, TogglesOnlyInModeOne) {
 TEST(RightClick, OnTheMinimisedPanelTogglesWithoutTheMinimisedRefresh) {
     Panel p(1);
     p.minimise();
-    const std::string invalidate = "InvalidateRect " + p.panel() + " no-erase";
+    const std::string invalidate = "InvalidateRect " + p.hexPanel() + " no-erase";
     EXPECT_EQ(p.rightClickCaption(), 0);
     EXPECT_EQ(p.host.take(), (std::vector<std::string>{p.pausedIconLine(), p.frameRedraw(), invalidate}));
     EXPECT_EQ(p.rightClickCaption(), 0);
     EXPECT_EQ(p.host.take(), (std::vector<std::string>{p.activeIconLine(), p.frameRedraw(), invalidate}));
-    EXPECT_TRUE(p.host.window(p.app.panel).iconic);
-    EXPECT_TRUE(p.host.window(p.app.panel).visible);
+    EXPECT_TRUE(p.host.window(p.panel()).iconic);
+    EXPECT_TRUE(p.host.window(p.panel()).visible);
 }
 
 TEST(RightClick, InTheClientAreaDoesNothing) {
     Panel p(1);
     p.send(kRightButtonDownInClient, 0, 0x00200020);
-    EXPECT_EQ(p.host.take(), std::vector<std::string>{"DefWindowProc " + p.panel() + " 0x204 0x0 0x200020"});
+    EXPECT_EQ(p.host.take(), std::vector<std::string>{"DefWindowProc " + p.hexPanel() + " 0x204 0x0 0x200020"});
     EXPECT_FALSE(p.app.pause.paused);
 }
 
@@ -313,7 +309,7 @@ TEST(RightClick, TogglesFromTheStateTheControlMessageSet) {
     EXPECT_EQ(p.send(control::kSetStateMessage, 0, kMagic), 1);
     p.rightClickCaption();
     EXPECT_FALSE(p.app.pause.paused);
-    EXPECT_EQ(p.host.classIcon(p.app.panel), p.app.pause.activeIcon);
+    EXPECT_EQ(p.host.classIcon(p.panel()), p.app.startup.icons.active);
 }
 
 // ---- The control messages -------------------------------------------------
@@ -365,7 +361,7 @@ TEST(ControlMessages, SetStateNeedsTheMagic) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode));
             Panel p(mode);
-            if (c.pausedBefore) p.app.pause.setPaused(p.host, true, p.app.panel);
+            if (c.pausedBefore) p.app.pause.setPaused(true, p.panel());
             p.host.take();
             EXPECT_EQ(p.send(control::kSetStateMessage, c.wParam, c.lParam), c.result);
             EXPECT_EQ(p.app.pause.paused, c.pausedAfter);
@@ -375,7 +371,7 @@ TEST(ControlMessages, SetStateNeedsTheMagic) {
             if (c.result) expected.push_back(p.iconLine(p.app.pause.currentIcon()));
             if (c.result && c.pausedBefore != c.pausedAfter) expected.push_back(p.frameRedraw());
             EXPECT_EQ(p.host.take(), expected);
-            EXPECT_EQ(p.host.classIcon(p.app.panel), c.pausedAfter ? p.app.pause.pausedIcon : p.app.pause.activeIcon);
+            EXPECT_EQ(p.host.classIcon(p.panel()), c.pausedAfter ? p.app.startup.icons.paused : p.app.startup.icons.active);
             EXPECT_EQ(p.send(control::kStateMessage, 0, 0), c.pausedAfter ? 0 : 1);
         }
     }
@@ -386,10 +382,10 @@ TEST(ControlMessages, SetStateRefreshesAMinimisedPanel) {
     p.minimise();
     EXPECT_EQ(p.send(control::kSetStateMessage, 0, kMagic), 1);
     EXPECT_EQ(p.host.take(), (std::vector<std::string>{p.pausedIconLine(), p.frameRedraw(),
-                                                       "ShowWindow " + p.panel() + " SW_HIDE",
-                                                       "ShowWindow " + p.panel() + " SW_MINIMIZE"}));
-    EXPECT_TRUE(p.host.window(p.app.panel).iconic);
-    EXPECT_TRUE(p.host.window(p.app.panel).visible);
+                                                       "ShowWindow " + p.hexPanel() + " SW_HIDE",
+                                                       "ShowWindow " + p.hexPanel() + " SW_MINIMIZE"}));
+    EXPECT_TRUE(p.host.window(p.panel()).iconic);
+    EXPECT_TRUE(p.host.window(p.panel()).visible);
     EXPECT_EQ(p.send(control::kSetStateMessage, 0, kMagic + 1), 0);
     EXPECT_TRUE(p.host.take().empty());
 }
@@ -446,9 +442,9 @@ TEST(PauseLifetime, EveryStartBeginsActiveWithTheActiveIcon) {
     Panel p(1);
     EXPECT_FALSE(p.app.pause.paused);
     EXPECT_EQ(p.app.pause.lastCapsState, 0);
-    EXPECT_EQ(p.app.pause.activeIcon, Hicon{0x1000 + kActiveIconId});
-    EXPECT_EQ(p.app.pause.pausedIcon, Hicon{0x1000 + kPausedIconId});
-    EXPECT_EQ(p.host.classIcon(p.app.panel), p.app.pause.activeIcon);
+    EXPECT_EQ(p.app.startup.icons.active, Hicon{0x1000 + kActiveIconId});
+    EXPECT_EQ(p.app.startup.icons.paused, Hicon{0x1000 + kPausedIconId});
+    EXPECT_EQ(p.host.classIcon(p.panel()), p.app.startup.icons.active);
 }
 
 }  // namespace

@@ -51,15 +51,15 @@ TEST(SetupDialogs, EachOpensWithTheDefaultFocusOnItsDefaultButton) {
     const Case cases[] = {
         {"setup menu", kSetupMenuDialogId, 1, [](SetupProgram& p) { p.clickSetup(); }},
         {"general settings", kGeneralSettingsDialogId, 1,
-         [](SetupProgram& p) { runGeneralSettingsDialog(p.app.setup, p.app.panel); }},
+         [](SetupProgram& p) { runGeneralSettingsDialog(p.app.setup, p.panel()); }},
         {"gesture assignment", kGestureAssignmentDialogId, 102,
-         [](SetupProgram& p) { runGestureAssignmentDialog(p.app.setup, p.app.panel); }},
+         [](SetupProgram& p) { runGestureAssignmentDialog(p.app.setup, p.panel()); }},
         {"gesture assignment for no gesture", kGestureAssignmentDialogId, 0,
-         [](SetupProgram& p) { runGestureAssignmentDialog(p.app.setup, p.app.panel); }},
+         [](SetupProgram& p) { runGestureAssignmentDialog(p.app.setup, p.panel()); }},
         {"sensitivity", kSensitivityDialogId, 102,
-         [](SetupProgram& p) { runSensitivityDialog(p.app.setup, p.app.panel); }},
+         [](SetupProgram& p) { runSensitivityDialog(p.app.setup, p.panel()); }},
         {"sensitivity for no gesture", kSensitivityDialogId, 0,
-         [](SetupProgram& p) { runSensitivityDialog(p.app.setup, p.app.panel); }},
+         [](SetupProgram& p) { runSensitivityDialog(p.app.setup, p.panel()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

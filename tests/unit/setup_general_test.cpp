@@ -67,7 +67,7 @@ Shown openGeneralSettings(SetupProgram& p) {
         shown.radius = itemText(p.host, d, 5006);
         for (int i = 0; i < 3; ++i) shown.stop[i] = p.host.isDlgButtonChecked(d, 1019 + i);
     };
-    runGeneralSettingsDialog(p.app.setup, p.app.panel);
+    runGeneralSettingsDialog(p.app.setup, p.panel());
     return shown;
 }
 
@@ -151,7 +151,7 @@ TEST(GeneralSettingsDialog, OkWritesTheFourValuesInOrderAndReloads) {
             c.user(p.host, d);
             p.host.click(d, IDOK_);
         };
-        runGeneralSettingsDialog(p.app.setup, p.app.panel);
+        runGeneralSettingsDialog(p.app.setup, p.panel());
         Lines expected;
         for (const std::string& line : c.written) expected.push_back(kWritten + line);
         EXPECT_EQ(p.host.registryWriteLog, expected);
@@ -176,7 +176,7 @@ TEST(GeneralSettingsDialog, StopModesOutsideTheRangeToTheEndsOfIntSelectNoneAndS
         for (int i = 0; i < 3; ++i) EXPECT_EQ(shown.stop[i], BST_UNCHECKED_) << "button " << 1019 + i;
 
         p.host.dialogScripts[kGeneralSettingsDialogId] = [&](Hwnd d) { p.host.click(d, IDOK_); };
-        runGeneralSettingsDialog(p.app.setup, p.app.panel);
+        runGeneralSettingsDialog(p.app.setup, p.panel());
         Lines expected;
         for (const char* line : {"kakunin=False", "timeout=1000", "MinRadius=30"}) expected.push_back(kWritten + std::string(line));
         EXPECT_EQ(p.host.registryWriteLog, expected);
@@ -194,13 +194,13 @@ TEST(GeneralSettingsDialog, OkBringsIntoForceWhatWasWrittenWithoutAReload) {
         p.host.click(d, 1021);
         p.host.click(d, IDOK_);
     };
-    runSensitivityDialog(p.app.setup, p.app.panel);
+    runSensitivityDialog(p.app.setup, p.panel());
     p.host.setRegistryText("Software\\ORBITON\\D0R", "D0", "8");  // by hand
     ASSERT_EQ(p.app.model.gestures[3].turnLevel, 1);
     ASSERT_EQ(p.app.model.gestures[0].slots[0].code, 1);
 
     p.host.dialogScripts[kGeneralSettingsDialogId] = [&](Hwnd d) { p.host.click(d, IDOK_); };
-    runGeneralSettingsDialog(p.app.setup, p.app.panel);
+    runGeneralSettingsDialog(p.app.setup, p.panel());
     EXPECT_EQ(p.app.model.gestures[3].turnLevel, 3);
     EXPECT_EQ(p.app.model.gestures[0].slots[0].code, 8);
     EXPECT_EQ(p.app.model.gestures[0].slots[0].param, std::string());
@@ -262,7 +262,7 @@ TEST(GeneralSettingsDialog, ARefusedKeyIsNoFirstRunAtStartOrReload) {
                 EXPECT_STREQ(p.app.model.gestures[5].slots[0].param, "user D2L");
             }
             p.host.dialogScripts[kGeneralSettingsDialogId] = [&](Hwnd d) { p.host.click(d, IDOK_); };
-            runGeneralSettingsDialog(p.app.setup, p.app.panel);
+            runGeneralSettingsDialog(p.app.setup, p.panel());
         }
     }
 }
@@ -281,7 +281,7 @@ TEST(GeneralSettingsDialog, OkAfterTheProductKeyWasDeletedStoresTheValues) {
         p.host.typeInto(d, 5006, "55");
         p.host.click(d, IDOK_);
     };
-    runGeneralSettingsDialog(p.app.setup, p.app.panel);
+    runGeneralSettingsDialog(p.app.setup, p.panel());
     EXPECT_EQ(p.host.registryText(kGeneralKey, "kakunin"), "False");
     EXPECT_EQ(p.host.registryText(kGeneralKey, "timeout"), "2500");
     EXPECT_EQ(p.host.registryText(kGeneralKey, "MinRadius"), "55");
@@ -315,7 +315,7 @@ TEST(GeneralSettingsDialog, CancelWritesAndReloadsNothing) {
             p.host.typeInto(d, 5006, "99");
             if (c.pressCancel) p.host.click(d, IDCANCEL_);
         };
-        runGeneralSettingsDialog(p.app.setup, p.app.panel);
+        runGeneralSettingsDialog(p.app.setup, p.panel());
         EXPECT_EQ(p.host.registryWrites, writes);
         EXPECT_EQ(p.registry(), before);
         EXPECT_EQ(p.app.model.settings.timeoutTicks, 19);
@@ -336,7 +336,7 @@ TEST(GeneralSettingsDialog, OtherCommandsLeaveItOpen) {
         p.host.click(d, 1020);
         stillOpen = !p.host.window(d).ended;
     };
-    runGeneralSettingsDialog(p.app.setup, p.app.panel);
+    runGeneralSettingsDialog(p.app.setup, p.panel());
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(p.host.registryWriteLog.empty());
 }
@@ -345,7 +345,7 @@ TEST(GeneralSettingsDialog, OtherCommandsLeaveItOpen) {
 // loaded; after OK the next circle obeys the new values.
 TEST(GeneralSettingsDialog, CirclesFollowTheValuesInForce) {
     SetupProgram p;  // first run: a clockwise circle without a button runs notepad.exe
-    p.host.window(p.app.panel).iconic = true;  // the dot stands still; detection goes on
+    p.host.window(p.panel()).iconic = true;  // the dot stands still; detection goes on
     Lines started;
     p.host.onWinExec = [&](const std::string& line) { started.push_back(line); };
     const auto drawCircle = [&] {
@@ -363,7 +363,7 @@ TEST(GeneralSettingsDialog, CirclesFollowTheValuesInForce) {
         EXPECT_EQ(drawCircle(), ran) << "while the dialog is open, before OK";
         p.host.click(d, IDOK_);
     };
-    runGeneralSettingsDialog(p.app.setup, p.app.panel);
+    runGeneralSettingsDialog(p.app.setup, p.panel());
     EXPECT_EQ(drawCircle(), Lines{}) << "radius 100 is now below the minimum";
 }
 
@@ -390,7 +390,7 @@ TEST(SensitivityDialog, OpensWithTheLoadedLevel) {
         p.host.dialogScripts[kSensitivityDialogId] = [&](Hwnd d) {
             for (int i = 0; i < 3; ++i) shown[i] = p.host.isDlgButtonChecked(d, 1019 + i);
         };
-        runSensitivityDialog(p.app.setup, p.app.panel);
+        runSensitivityDialog(p.app.setup, p.panel());
         for (int i = 0; i < 3; ++i) EXPECT_EQ(shown[i], c.button == i + 1 ? BST_CHECKED_ : BST_UNCHECKED_) << "button " << 1019 + i;
     }
 }
@@ -417,7 +417,7 @@ TEST(SensitivityDialog, OkWritesTheLevelOfTheEditedGestureOnly) {
             p.host.click(d, c.button);
             p.host.click(d, IDOK_);
         };
-        runSensitivityDialog(p.app.setup, p.app.panel);
+        runSensitivityDialog(p.app.setup, p.panel());
         EXPECT_EQ(p.host.registryWriteLog, Lines{std::string("software\\orbiton\\") + c.written});
         for (const GestureConfig& g : p.app.model.gestures) EXPECT_EQ(g.turnLevel, 1);
         EXPECT_EQ(p.app.model.settings.minRadius, 30);
@@ -441,7 +441,7 @@ TEST(SensitivityDialog, WritesNothingWithoutASelectionOrOnCancel) {
         p.app.editedKindCode = 102;
         const Lines before = p.registry();
         p.host.dialogScripts[kSensitivityDialogId] = [&](Hwnd d) { c.user(p.host, d); };
-        runSensitivityDialog(p.app.setup, p.app.panel);
+        runSensitivityDialog(p.app.setup, p.panel());
         EXPECT_TRUE(p.host.registryWriteLog.empty());
         EXPECT_EQ(p.registry(), before);
     }
@@ -460,7 +460,7 @@ TEST(SensitivityDialog, LevelsOutsideTheRangeToTheEndsOfIntSelectNoneAndStay) {
             for (int i = 0; i < 3; ++i) shown[i] = p.host.isDlgButtonChecked(d, 1019 + i);
             p.host.click(d, IDOK_);
         };
-        runSensitivityDialog(p.app.setup, p.app.panel);
+        runSensitivityDialog(p.app.setup, p.panel());
         for (int i = 0; i < 3; ++i) EXPECT_EQ(shown[i], BST_UNCHECKED_) << "button " << 1019 + i;
         EXPECT_TRUE(p.host.registryWriteLog.empty());
         EXPECT_EQ(p.host.registryText("Software\\ORBITON\\D2R", "orbiorbi"), c.stored);
@@ -482,7 +482,7 @@ TEST(SensitivityDialog, ACodeNamingNoGestureSelectsAndWritesNothing) {
             p.host.click(d, 1021);
             p.host.click(d, IDOK_);
         };
-        runSensitivityDialog(p.app.setup, p.app.panel);
+        runSensitivityDialog(p.app.setup, p.panel());
         for (int i = 0; i < 3; ++i) EXPECT_EQ(shown[i], BST_UNCHECKED_) << "button " << 1019 + i;
         EXPECT_TRUE(p.host.registryWriteLog.empty());
         EXPECT_EQ(p.registry(), before);
@@ -499,8 +499,8 @@ TEST(SensitivityDialog, ASecondOpeningShowsTheModelsLevelNotTheOneWritten) {
         p.host.click(d, 1021);
         p.host.click(d, IDOK_);
     };
-    runSensitivityDialog(p.app.setup, p.app.panel);
-    runSensitivityDialog(p.app.setup, p.app.panel);
+    runSensitivityDialog(p.app.setup, p.panel());
+    runSensitivityDialog(p.app.setup, p.panel());
     EXPECT_EQ(opened, (std::vector<int>{1020, 1020}));
     EXPECT_EQ(p.host.registryText("Software\\ORBITON\\D2L", "orbiorbi"), "3");
 }
@@ -518,7 +518,7 @@ TEST(SetupMenu, TheSetupButtonOpensItOwnedByThePanel) {
     };
     p.clickSetup();
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(owner, p.app.panel);
+    EXPECT_EQ(owner, p.panel());
 }
 
 TEST(SetupMenu, CloseAndEscEndIt) {

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "shell/control_protocol.h"
+#include "control/control_protocol.h"
 #include "text/text_builder.h"
 
 #ifndef ORBICTL_VERSION

@@ -1,7 +1,10 @@
-// The panel's control protocol: what another program sends to the running
-// ORBITON panel, and what it answers. The panel and every client include
-// this header; it depends on nothing, so a client needs no other part of
-// the program.
+// The control protocol: what another program sends to the running ORBITON
+// panel, and what the panel answers. It is the one thing the program and its
+// clients share, so it sits in a folder of its own rather than in any room
+// of the program: the panel (src/shell/) answers it, orbictl
+// (tools/orbictl/) speaks it, and the end-to-end tests read the magic from
+// here. It depends on nothing, not even the seam, so a client needs no
+// other part of the program; new messages go here beside the existing ones.
 //
 //   message            wParam              lParam          answer
 //   kVersionMessage    ignored             ignored         kVersionAnswer
