@@ -59,7 +59,7 @@ def write(target, name, data):
 # ---- settings_load -------------------------------------------------------
 
 KEYS = ["software", "product", "ORBITON", "D0R", "D0L", "D1R", "D1L", "D2R", "D2L"]
-GENERAL = ["iniset", "timer", "MinRadius", "wave", "beep", "kakunin", "timeout", "stopmode", "other"]
+GENERAL = ["iniset", "timer", "MinRadius", "wave", "beep", "kakunin", "timeout", "stopmode", "Language", "other"]
 GESTURE = ["D4Flag", "orbiorbi", "D0", "D1", "D2", "D3", "D4", "d0", "D5"]
 TYPES = {"SZ": 0, "NONE": 2, "EXPAND_SZ": 3, "BINARY": 4, "DWORD": 5, "MULTI_SZ": 6, "11": 7}
 LENGTHS = [0, 1, 2, 3, 4, 10, 141, 142, 143, 144, 145, 146, 198, 199, 200, 201, 202, 255, 300]

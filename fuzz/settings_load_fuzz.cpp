@@ -328,6 +328,8 @@ void checkModel(const ConfigModel& m, const Tree& t) {
     FUZZ_CHECK(s.beep == (readText(general, "beep", "False", 200) == "True"), "beep %d", s.beep);
     FUZZ_CHECK(s.confirm == (readText(general, "kakunin", "False", 200) == "True"), "confirm %d", s.confirm);
     checkText("waveFile", s.waveFile, readText(general, "wave", "", kMaxTextBytes + 1), false);
+    const bool english = readText(general, "Language", "", kMaxTextBytes + 1) == "en";
+    FUZZ_CHECK((s.language == Language::English) == english, "language %d", static_cast<int>(s.language));
 
     for (int kind = 0; kind < kGestureKindCount; ++kind) {
         const char* name = kGestureNames[kind];
@@ -394,7 +396,7 @@ std::string makeData(FuzzedDataProvider& in) {
 }
 
 const char* const kGeneralNames[] = {"iniset", "timer", "MinRadius", "wave", "beep",
-                                     "kakunin", "timeout", "stopmode", "other"};
+                                     "kakunin", "timeout", "stopmode", "Language", "other"};
 const char* const kGestureValueNames[] = {"D4Flag", "orbiorbi", "D0", "D1", "D2", "D3", "D4", "d0", "D5"};
 const uint32_t kTypes[] = {REG_SZ_, REG_SZ_, 0 /*NONE*/, 2 /*EXPAND_SZ*/, 3 /*BINARY*/, 4 /*DWORD*/, 7 /*MULTI_SZ*/, 11};
 

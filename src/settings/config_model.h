@@ -49,6 +49,10 @@ struct GestureConfig {
     ActionSlot slots[kZoneCount];
 };
 
+// The language of everything the program shows. Stored values (codes,
+// parameters, value names) are the same in both.
+enum class Language : int32_t { Japanese, English };
+
 struct AppSettings {
     int32_t tickMs = kDefaultTickMs;
     int32_t minRadius = kDefaultMinRadius;
@@ -57,6 +61,7 @@ struct AppSettings {
     bool beep = false;
     bool confirm = false;
     char waveFile[kMaxTextBytes + 1] = {};
+    Language language = Language::Japanese;
 };
 
 struct ConfigModel {

@@ -54,6 +54,10 @@ const GeneralValue kGeneralValues[kGeneralValueCount] = {
      [](AppSettings& s, int32_t n, bool, const char*) { s.timeoutTicks = timeoutTicksFor(n, s.tickMs); }},
     {"stopmode", ValueKind::Number, kDefaultStopMode, nullptr,
      [](AppSettings& s, int32_t n, bool, const char*) { s.stopMode = n; }},
+    {"Language", ValueKind::Text, 0, "",
+     [](AppSettings& s, int32_t, bool, const char* text) {
+         s.language = std::strcmp(text, kEnglishText) == 0 ? Language::English : Language::Japanese;
+     }},
 };
 
 const GestureValue kGestureValues[kGestureValueCount] = {

@@ -53,8 +53,14 @@ constexpr const char* kInstalledText = "1";
 
 // The general values, in the subkey "ORBITON".
 enum GeneralValueId { kTimerValue, kMinRadiusValue, kWaveValue, kBeepValue, kConfirmValue,
-                      kTimeoutValue, kStopModeValue, kGeneralValueCount };
+                      kTimeoutValue, kStopModeValue, kLanguageValue, kGeneralValueCount };
 extern const GeneralValue kGeneralValues[kGeneralValueCount];
+
+// "Language": English for exactly kEnglishText, Japanese for anything else
+// or nothing. Never part of the first-run presets; written only when the
+// user chooses.
+constexpr const char* kEnglishText = "en";
+constexpr const char* kJapaneseText = "ja";
 
 // Each gesture's values, in its subkey: whether it is split into the
 // quadrants and its turn level, then the slots of the zones ("D" and the

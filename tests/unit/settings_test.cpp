@@ -234,6 +234,23 @@ TEST(SettingsStore, SwitchesAreTrueOnlyForExactTrue) {
     }
 }
 
+TEST(SettingsStore, LanguageIsEnglishOnlyForExactEn) {
+    struct Case { const char* text; Language language; };
+    const Case cases[] = {{"en", Language::English}, {"ja", Language::Japanese}, {"EN", Language::Japanese},
+                          {"en ", Language::Japanese}, {"english", Language::Japanese}, {"", Language::Japanese}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        Store s;
+        s.host.setRegistryText(kGeneral, "Language", c.text);
+        s.store.load();
+        EXPECT_EQ(s.model.settings.language, c.language);
+    }
+    Store missing;
+    missing.model.settings.language = Language::English;
+    missing.store.load();
+    EXPECT_EQ(missing.model.settings.language, Language::Japanese);
+}
+
 TEST(SettingsStore, SlotTextsAndOversizedValues) {
     Store s;
     const std::string g = "Software\\ORBITON\\D2L";
