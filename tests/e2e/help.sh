@@ -111,9 +111,8 @@ check "the panel appears" start_orbiton
 click_help
 check "with orbi32.hlp beside the program, HELP starts the help engine" \
   probe find-class MS_WINHELP 10000
-# Asked for the bare name, as the program always asked, Wine's engine looks
-# in its own folders and the current one, not beside the program; answered,
-# it ends.
+# Asked for the bare name, as the program always asked, Wine's engine does
+# not find the file beside the program and says so; answered, it ends.
 check "which is asked for orbi32.hlp" grep -q "'orbi32.hlp'" <(probe answer エラー IDOK 5000)
 check "and the guide does not open" no_viewer README-ja.txt
 screenshot help-engine
