@@ -5,9 +5,11 @@
 # when there is one (seen through an association that starts the marker),
 # Notepad otherwise (Wine's prefixes associate none). With orbi32.hlp beside
 # the program, the help engine is asked for it, as the program always did,
-# and the guide does not open. With the guide missing, one box says where
-# it should be. The folder's name has a blank and 表, whose second byte in
-# code page 932 is a backslash; the 64-bit build opens the guide too.
+# and the guide does not open. With the guide missing, one box owned by the
+# panel says where it should be. The shell library is loaded when HELP
+# first needs it, not at start. The folder's name has a blank and 表, whose
+# second byte in code page 932 is a backslash; the 64-bit build opens the
+# guide too.
 set -u # no -e: a failed check is counted by check() and the scenario goes on
 source "$(dirname "$0")/lib.sh"
 
@@ -67,9 +69,24 @@ panel_answers() { [[ $(probe send ORBITON32 ORBITON32 WM_USER 0 0) == 5377 ]]; }
 
 layout help win32 "$ORBITON_EXE"
 reg_seed 'ORBITON/iniset=1'
-check "the panel appears from the package's folder" start_orbiton
+# The loader's trace of this first start: the shell library comes with HELP.
+# The trace holds the desktop's process too (which loads the shell at
+# once): only the lines of the program's thread count.
+trace=$E2E_WORK/orbiton.out
+program_loaded() {
+  local thread
+  thread=$(sed -nE 's/^([0-9a-f]+):trace:loaddll:.*[\\/]orbiton\.exe".*/\1/p' "$trace" | head -n 1)
+  [[ -n $thread ]] && grep -iqE "^$thread:trace:loaddll:.*[\\\\/]$1\"" "$trace"
+}
+shell_loaded() { program_loaded 'shell32\.dll'; }
+ORBITON_WINEDEBUG=+loaddll start_orbiton
+check "the panel appears from the package's folder" test -n "$ORBITON_PANEL"
+sleep 1
+check "the trace shows the program's start-up libraries" program_loaded 'user32\.dll'
+check "shell32.dll is not loaded at start" eval '! shell_loaded'
 click_help
 check "HELP opens README-ja.txt in Notepad" viewer_opens README-ja.txt
+check "having loaded shell32.dll" shell_loaded
 check "Notepad shows it" grep -qx $'[^\t]*\tNotepad\t.*\tREADME-ja.txt - メモ帳' <(probe list)
 sleep 0.5
 screenshot guide-ja
@@ -124,8 +141,10 @@ rm -f "$folder/orbi32.hlp"
 rm -f "$folder/README-ja.txt"
 check "the panel appears" start_orbiton
 click_help
+check "without the guide, a box appears" probe find-title "ORBITON ヘルプ" 10000
+check_eq "the panel owns it" "$ORBITON_PANEL" "$(probe owner "ORBITON ヘルプ")"
 box=$(probe answer "ORBITON ヘルプ" IDOK 10000)
-check "without the guide, one box says where it is" grep -qxF "$folder_win\\README-ja.txt" <<<"$box"
+check "it says where the guide is" grep -qxF "$folder_win\\README-ja.txt" <<<"$box"
 check "and Notepad does not open" no_viewer README-ja.txt
 check "the panel still answers" panel_answers
 stop_orbiton
