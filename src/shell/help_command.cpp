@@ -9,14 +9,19 @@ namespace orbiton {
 
 namespace {
 
+constexpr size_t lengthOf(const char* text) { return std::string_view(text).size(); }
+
 // The longest file name put after the folder, with its terminator.
-constexpr size_t kLongestName = sizeof "README-ja.txt";
-static_assert(sizeof "README-en.txt" <= kLongestName && sizeof "orbi32.hlp" <= kLongestName);
+constexpr size_t kLongestName = lengthOf(kGuideJapanese) + 1;
+static_assert(lengthOf(kGuideEnglish) < kLongestName && lengthOf(kHelpFile) < kLongestName);
 // A folder of the program's path and a name after it: never cut.
 constexpr size_t kBesideCapacity = kProgramPathCapacity + kLongestName;
 // The guide's path in quotes, for Notepad's command line.
 constexpr size_t kQuotedCapacity = kBesideCapacity + 2;
-constexpr size_t kBoxCapacity = 512 + kBesideCapacity;
+// The box's text and the path after it: never cut either.
+constexpr size_t kBoxTextCapacity = 512;
+static_assert(lengthOf(kGuideBoxJapanese.text) < kBoxTextCapacity && lengthOf(kGuideBoxEnglish.text) < kBoxTextCapacity);
+constexpr size_t kBoxCapacity = kBoxTextCapacity + kBesideCapacity;
 
 // The length of the path's folder, its last backslash included; 0 when it
 // has none. A trail byte can be 0x5C (表, ソ, 能), so double-byte
