@@ -57,21 +57,28 @@ bool registryDataToWide(const char* bytes, size_t count, SmallBuffer<wchar_t, 12
     if (!out.reserve(count + 1)) return false;
     wchar_t* to = out.data();
     size_t runStart = 0;
-    for (size_t i = 0; i < count;) {
-        if (!isLeadByte(bytes[i]) || i + 1 >= count) {
+    size_t i = 0;
+    while (i < count) {
+        if (!isLeadByte(bytes[i])) {
             ++i;
             continue;
         }
-        if (bytes[i + 1] != '\0') {
+        const bool last = i + 1 == count;
+        if (!last && bytes[i + 1] != '\0') {
             i += 2;
             continue;
         }
-        // The run before the pair as it is, then the pair as one default character.
+        // The run before it as it is; then a lead byte and its NUL as one
+        // default character, and a lead byte that ends the data as a NUL.
         units += static_cast<size_t>(toWide(bytes + runStart, i - runStart, to + units, count + 1 - units));
-        CPINFOEXW info{};
-        GetCPInfoExW(kProgramCodePage, 0, &info);
-        to[units++] = info.UnicodeDefaultChar;
-        i += 2;
+        wchar_t made = 0;
+        if (!last) {
+            CPINFOEXW info{};
+            GetCPInfoExW(kProgramCodePage, 0, &info);
+            made = info.UnicodeDefaultChar;
+        }
+        to[units++] = made;
+        i += last ? 1 : 2;
         runStart = i;
     }
     units += static_cast<size_t>(toWide(bytes + runStart, count - runStart, to + units, count + 1 - units));

@@ -71,10 +71,11 @@ private:
 };
 
 // Exactly count bytes of registry data as UTF-16, the way the registry's
-// ANSI calls convert it: as any other text, except that a lead byte followed
-// by a NUL makes one character (the code page's default) that takes the NUL
-// with it. out gets the units and room for one more after them; returns the
-// number of units, or false when the heap had no room.
+// ANSI calls convert it: as any other text, except for a lead byte without
+// its trail byte: followed by a NUL, the two make one character (the code
+// page's default); last in the data, it makes a NUL. out gets the units
+// and room for one more after them, units their number; false when the
+// heap had no room.
 bool registryDataToWide(const char* bytes, size_t count, SmallBuffer<wchar_t, 128>& out, size_t& units);
 
 // Bytes that units UTF-16 units take in code page 932.
