@@ -217,7 +217,8 @@ public:
     WideReply(char* out, int capacity) : out(out), capacity(capacity) {
         if (capacity <= 0 || out == nullptr) return;
         out[0] = '\0';
-        if (wide.reserve(static_cast<size_t>(capacity))) units = capacity;
+        if (!wide.reserve(static_cast<size_t>(capacity))) return;
+        units = capacity;
         wide.data()[0] = 0;
     }
     wchar_t* data() { return units > 0 ? wide.data() : nullptr; }
