@@ -13,6 +13,9 @@
 // HOST_CHECK_CODE_PAGE in the environment names the ANSI code page the run
 // is meant to have, so that a run in the wrong locale cannot pass unseen.
 #include <windows.h>
+#include <mmsystem.h>
+// mmsystem.h maps this name to one of its forms; the host's member has the plain name.
+#undef mciSendString
 
 #include <cstdarg>
 #include <cstddef>
@@ -477,6 +480,74 @@ void checkDialogsAndBoxes(Hinstance instance, Hwnd owner) {
           "message boxes: caption and text show as written");
 }
 
+// ---- Multimedia commands --------------------------------------------------------
+
+// One step of a device's life, sent with a reply buffer of each size.
+struct MciStep {
+    const char* command;
+    const wchar_t* wideCommand;
+    bool changesState;  // sent once, with a roomy buffer
+};
+
+constexpr MciStep kMciSteps[] = {
+    {"open new type waveaudio alias 表示", L"open new type waveaudio alias 表示", true},
+    {"status 表示 mode", L"status 表示 mode", false},
+    {"info 表示 product", L"info 表示 product", false},
+    {"sysinfo all quantity", L"sysinfo all quantity", false},
+    {"bogus command", L"bogus command", false},
+    {"close 表示", L"close 表示", true},
+};
+constexpr uint32_t kMciSizes[] = {0, 1, 2, 3, 64};
+
+// Every answer and reply of the steps, in order, through send.
+struct MciRun {
+    char log[2048] = {};
+    size_t used = 0;
+    void note(uint32_t rc, const char* reply) {
+        used += static_cast<size_t>(std::snprintf(log + used, sizeof log - used, "%u[%s] ", rc, reply));
+    }
+};
+
+template <typename Send>
+void runMciSteps(MciRun& run, Send send) {
+    for (const MciStep& step : kMciSteps) {
+        for (uint32_t size : kMciSizes) {
+            if (step.changesState && size != 64) continue;
+            char reply[64];
+            std::memset(reply, 0, sizeof reply);
+            const uint32_t rc = send(step, size == 0 ? nullptr : reply, size);
+            reply[63] = '\0';
+            run.note(rc, reply);
+        }
+    }
+}
+
+void checkMultimediaCommands() {
+    MciRun ours, wide;
+    runMciSteps(ours, [](const MciStep& step, char* reply, uint32_t size) {
+        return host.mciSendString(step.command, reply, size, nullptr);
+    });
+    runMciSteps(wide, [](const MciStep& step, char* reply, uint32_t size) {
+        // The wide call with the wide command, its reply converted by this check.
+        wchar_t w[64] = {};
+        const uint32_t rc = mciSendStringW(step.wideCommand, size == 0 ? nullptr : w, size, nullptr);
+        if (reply != nullptr) WideCharToMultiByte(932, 0, w, -1, reply, static_cast<int>(size), nullptr, nullptr);
+        return rc;
+    });
+    std::printf("INFO MCI through the host: %s\n", ours.log);
+    check(std::strstr(ours.log, "0[1]") == ours.log && std::strcmp(ours.log, wide.log) == 0,
+          "MCI: commands with a Japanese alias answer as the wide calls with the same commands, at every reply size");
+    if (onJapaneseSystem()) {
+        MciRun plain;
+        runMciSteps(plain, [](const MciStep& step, char* reply, uint32_t size) {
+            return static_cast<uint32_t>(mciSendStringA(step.command, reply, size, nullptr));
+        });
+        std::printf("INFO MCI through the plain calls: %s\n", plain.log);
+        check(std::strcmp(ours.log, plain.log) == 0,
+              "MCI: and as mciSendStringA answers them, replies and errors alike, at every reply size");
+    }
+}
+
 // ---- Starting programs ---------------------------------------------------------
 
 // What a started copy of this program writes before it asks for its first
@@ -678,6 +749,7 @@ void checkTheCodePageBoundary(Hinstance instance, Hwnd owner) {
     checkWindowTitles(instance);
     checkStringResources(instance);
     checkDialogsAndBoxes(instance, owner);
+    checkMultimediaCommands();
     checkStartingPrograms();
 }
 
