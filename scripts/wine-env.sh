@@ -150,3 +150,24 @@ orbiton_stop_wine() {
   WINEPREFIX=$prefix wineserver -w >/dev/null 2>&1
   return 0
 }
+
+# orbiton_wine_locale_en_us DIR
+# As orbiton_wine_locale, for en_US.UTF-8: Wine's ANSI code page is then
+# 1252, as on an English (or German) Windows. Built into the same
+# DIR/locale, so that one LOCPATH holds both locales; exports LOCPATH and
+# LANG=en_US.UTF-8. A prefix made under ja_JP runs under it as it is.
+orbiton_wine_locale_en_us() {
+  local dir=${1:?usage: orbiton_wine_locale_en_us DIR}
+  local loc=$dir/locale/en_US.UTF-8
+  if [[ ! -f $loc/LC_CTYPE ]]; then
+    mkdir -p "$dir/locale" || return 1
+    # localedef exits 1 for mere warnings; judge by the result instead.
+    localedef -i en_US -f UTF-8 "$loc" >/dev/null 2>&1
+    if [[ ! -f $loc/LC_CTYPE ]]; then
+      orbiton_log "localedef failed to build $loc"
+      return 1
+    fi
+  fi
+  export LOCPATH=$dir/locale LANG=en_US.UTF-8
+  unset LC_ALL
+}
