@@ -14,7 +14,7 @@ struct ActionRow {
 };
 
 constexpr ActionRow kRows[] = {
-#define ORBITON_ACTION(code, param, offeredOn, label) {code, ParamKind::param, OfferedOn::offeredOn},
+#define ORBITON_ACTION(code, param, offeredOn, label, english) {code, ParamKind::param, OfferedOn::offeredOn},
 #include "actions/action_codes.inc"
 #undef ORBITON_ACTION
 };
@@ -22,10 +22,11 @@ constexpr ActionRow kRows[] = {
 struct LabelRow {
     ActionCode code;
     const char* label;
+    const char* english;
 };
 
 constexpr LabelRow kLabels[] = {
-#define ORBITON_ACTION(code, param, offeredOn, label) {code, label},
+#define ORBITON_ACTION(code, param, offeredOn, label, english) {code, label, english},
 #include "actions/action_codes.inc"
 #undef ORBITON_ACTION
 };
@@ -67,6 +68,10 @@ Platform platformOf(uint32_t platformId) {
 
 uint32_t actionLabelId(ActionCode code) { return kLabelBase + static_cast<uint32_t>(code); }
 
+uint32_t actionLabelId(ActionCode code, Language language) {
+    return (language == Language::English ? kEnglishLabelBase : kLabelBase) + static_cast<uint32_t>(code);
+}
+
 bool isActionOffered(ActionCode code, Platform platform) {
     const ActionRow* row = rowOf(code);
     return row == nullptr || offers(row->offeredOn, platform);
@@ -77,17 +82,18 @@ ParamKind paramKindOf(ActionCode code) {
     return row ? row->param : ParamKind::None;
 }
 
-const char* builtInActionLabel(ActionCode code) {
+const char* builtInActionLabel(ActionCode code, Language language) {
     for (const LabelRow& row : kLabels)
-        if (row.code == code) return row.label;
+        if (row.code == code) return language == Language::English ? row.english : row.label;
     return nullptr;
 }
 
-OfferedActions offeredActions(Resources& resources, Hinstance instance, Platform platform) {
+OfferedActions offeredActions(Resources& resources, Hinstance instance, Platform platform, Language language) {
     OfferedActions list;
     for (ActionCode code = 0; code <= kHighestListedCode; ++code) {
         OfferedAction& entry = list.entries[list.count];
-        if (resources.loadString(instance, actionLabelId(code), entry.label, kLabelCapacity) <= 0) entry.label[0] = '\0';
+        if (resources.loadString(instance, actionLabelId(code, language), entry.label, kLabelCapacity) <= 0)
+            entry.label[0] = '\0';
         if (entry.label[0] == '\0' || !isActionOffered(code, platform)) continue;
         entry.code = code;
         ++list.count;

@@ -116,7 +116,7 @@ void MainPanel::runCommand(Hwnd w, PanelButton button) {
     switch (button) {
     case SetupButton: runSetupMenuDialog(setup, w); break;
     case HelpButton: host.winHelp(w, kHelpFile, HELP_CONTENTS_, 0); break;
-    case AboutButton: AboutDialog{host}.run(startup.instance, w); break;
+    case AboutButton: AboutDialog{host, setup.model.settings.language}.run(startup.instance, w); break;
     default: break;
     }
 }

@@ -166,7 +166,8 @@ FakeHost::FakeHost() {
     systemMetrics[SM_CYSCREEN_] = 480;
     systemMetrics[SM_CYCAPTION_] = 18;
     for (ActionCode code = 0; code <= 999; ++code)
-        if (const char* label = builtInActionLabel(code)) strings[actionLabelId(code)] = label;
+        for (Language language : {Language::Japanese, Language::English})
+            if (const char* label = builtInActionLabel(code, language)) strings[actionLabelId(code, language)] = label;
 }
 
 void FakeHost::note(const char* format, ...) {
