@@ -4,9 +4,10 @@ namespace orbiton {
 
 namespace {
 
-// The rows as the look-ups read them. The labels are a table of their own:
-// the program shows the string resources built from the same rows, so only
-// the tests read the labels compiled in, and the program carries none.
+// The rows as the look-ups read them. The labels are a table of their own
+// (action_labels.cpp): the program shows the string resources built from the
+// same rows, so only the tests read the labels compiled in, and the program
+// carries none.
 struct ActionRow {
     uint8_t code;  // the rows hold 0..kHighestListedCode
     ParamKind param;
@@ -15,18 +16,6 @@ struct ActionRow {
 
 constexpr ActionRow kRows[] = {
 #define ORBITON_ACTION(code, param, offeredOn, label, english) {code, ParamKind::param, OfferedOn::offeredOn},
-#include "actions/action_codes.inc"
-#undef ORBITON_ACTION
-};
-
-struct LabelRow {
-    ActionCode code;
-    const char* label;
-    const char* english;
-};
-
-constexpr LabelRow kLabels[] = {
-#define ORBITON_ACTION(code, param, offeredOn, label, english) {code, label, english},
 #include "actions/action_codes.inc"
 #undef ORBITON_ACTION
 };
@@ -80,12 +69,6 @@ bool isActionOffered(ActionCode code, Platform platform) {
 ParamKind paramKindOf(ActionCode code) {
     const ActionRow* row = rowOf(code);
     return row ? row->param : ParamKind::None;
-}
-
-const char* builtInActionLabel(ActionCode code, Language language) {
-    for (const LabelRow& row : kLabels)
-        if (row.code == code) return language == Language::English ? row.english : row.label;
-    return nullptr;
 }
 
 OfferedActions offeredActions(Resources& resources, Hinstance instance, Platform platform, Language language) {

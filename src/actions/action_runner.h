@@ -36,7 +36,10 @@ struct ActionRunner {
     // True when the action may go ahead: at once with confirmation off,
     // otherwise only when the user presses OK in the box.
     bool confirmAction(const char* text);
-    bool confirmAction(TextId text);  // the text in the language in force
+    // The text in the language in force. Called, not inlined, from each of
+    // the dispatch's thirty cases, which would otherwise each carry the
+    // look-up and grow the program by a kilobyte.
+    [[gnu::noinline]] bool confirmAction(TextId text);
 
     // Starts the screen saver's countdown afresh; see tickScreenSaver.
     void armScreenSaver();
@@ -66,9 +69,9 @@ struct ActionRunner {
 private:
     // The box of every prompt, whatever the confirmation setting: true on OK.
     bool askOkCancel(const char* text);
-    bool askOkCancel(TextId text);
+    [[gnu::noinline]] bool askOkCancel(TextId text);
     // confirmAction with the prefix and the slot's parameter as one text.
-    bool confirmWithParam(TextId prefix, const char* param);
+    [[gnu::noinline]] bool confirmWithParam(TextId prefix, const char* param);
     void postIfWindow(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
     // Acting on one window: the named one or the one in front. With no
