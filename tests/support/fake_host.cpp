@@ -54,7 +54,7 @@ constexpr Name kMessages[] = {
     {WM_TIMER_, "WM_TIMER"},           {LB_SETCURSEL_, "LB_SETCURSEL"},
     {WM_LBUTTONDOWN_, "WM_LBUTTONDOWN"}, {WM_LBUTTONUP_, "WM_LBUTTONUP"},
     {WM_LBUTTONDBLCLK_, "WM_LBUTTONDBLCLK"}, {WM_USER_, "WM_USER"},
-    {WM_USER_ + 1, "WM_USER+1"},       {WM_USER_ + 2, "WM_USER+2"},
+    {WM_USER_ + 1, "WM_USER+1"},       {WM_USER_ + 2, "WM_USER+2"},       {WM_USER_ + 3, "WM_USER+3"},
     {WM_INITDIALOG_, "WM_INITDIALOG"}, {LB_ADDSTRING_, "LB_ADDSTRING"},
     {LB_GETCURSEL_, "LB_GETCURSEL"},   {LB_GETCOUNT_, "LB_GETCOUNT"},
 };
