@@ -146,7 +146,7 @@ TEST(English, TheAssignmentDialogListsCaptionsAndChooserAreEnglish) {
     EXPECT_EQ(items.front(), "Do nothing");
     EXPECT_EQ(items[1], "Start program (normal)");
     EXPECT_EQ(captions, (std::map<int, std::string>{
-                            {1, "File name"}, {2, "Window name (title)"}, {3, "Control Panel icon number"}, {4, ""}}));
+                            {1, "File name"}, {2, "Window name (title)"}, {3, "Control Panel icon #"}, {4, ""}}));
     EXPECT_EQ(title, "Select File");
     const char expectedFilter[] = "EXE files (*.EXE)\0*.EXE\0All files (*.*)\0*.*\0";
     EXPECT_EQ(filter, std::string(expectedFilter, sizeof expectedFilter));
