@@ -5,7 +5,9 @@
 // text, label and template has its English twin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iconv.h>
@@ -468,6 +470,31 @@ TEST(EnglishTwins, TheFakeDesktopsTemplatesAreTheScripts) {
             EXPECT_EQ(controls[i].text, toCp932(rc.controls[i].text));
         }
     }
+}
+
+// The code shows no Japanese text but through the table: the only other
+// Japanese literals in the sources are the two that are never shown, a
+// window title that is matched and a first-run preset that is stored, and
+// those stay as they are in either language.
+TEST(EnglishTwins, NoJapaneseLiteralOutsideTheTables) {
+    const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(ORBITON_SOURCE_DIR) + "/src")) {
+        const std::string path = entry.path().string();
+        const std::string name = entry.path().filename().string();
+        if (name == "program_texts.inc" || name == "action_codes.inc") continue;
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".cpp" && ext != ".h" && ext != ".inc") continue;
+        std::ifstream in(path);
+        std::string line;
+        while (std::getline(in, line)) {
+            const std::string code = line.substr(0, line.find("//"));
+            for (std::sregex_iterator it(code.begin(), code.end(), literal), end; it != end; ++it)
+                if (!isAscii((*it)[1])) found.push_back(name + ": " + toCp932((*it)[1].str()));
+        }
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (Lines{"settings_store.cpp: 4,プログラム マネージャ", "system_actions.cpp: 秀丸 - (無題)(更新)"}));
 }
 
 }  // namespace
