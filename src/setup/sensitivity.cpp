@@ -63,7 +63,8 @@ intptr_t sensitivityProc(void* context, Hwnd dialog, uint32_t msg, uintptr_t wPa
 }  // namespace
 
 void runSensitivityDialog(SetupContext& setup, Hwnd owner) {
-    setup.host.dialogBoxParam(setup.instance, templateFor(kSensitivityDialogId, setup.model.settings.language), owner, sensitivityProc, &setup);
+    setup.host.dialogBoxParam(setup.instance, templateFor(kSensitivityDialogId, setup.model.settings.language), owner,
+                              sensitivityProc, &setup);
 }
 
 }  // namespace orbiton

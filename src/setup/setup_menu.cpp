@@ -61,7 +61,8 @@ intptr_t setupMenuProc(void* context, Hwnd menu, uint32_t msg, uintptr_t wParam,
 }  // namespace
 
 void runSetupMenuDialog(SetupContext& setup, Hwnd owner) {
-    setup.host.dialogBoxParam(setup.instance, templateFor(kSetupMenuDialogId, setup.model.settings.language), owner, setupMenuProc, &setup);
+    setup.host.dialogBoxParam(setup.instance, templateFor(kSetupMenuDialogId, setup.model.settings.language), owner,
+                              setupMenuProc, &setup);
 }
 
 }  // namespace orbiton

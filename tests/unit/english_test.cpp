@@ -230,8 +230,9 @@ TEST(English, TheConfirmationGateLooksForTheCaptionInForce) {
     d.host.whileBoxOpen = [&] { d.drawWorkedExample(); };
     d.drawWorkedExample();
     EXPECT_EQ(d.events.size(), 2u);
-    EXPECT_EQ(d.host.take(), (Lines{"MessageBox " + hex(d.panel) + " Confirm MB_OKCANCEL|MB_ICONQUESTION Start program\nfirst.exe",
-                                    "WinExec SW_SHOWNORMAL first.exe"}));
+    EXPECT_EQ(d.host.take(),
+              (Lines{"MessageBox " + hex(d.panel) + " Confirm MB_OKCANCEL|MB_ICONQUESTION Start program\nfirst.exe",
+                     "WinExec SW_SHOWNORMAL first.exe"}));
 }
 
 // ---- The reload message ----------------------------------------------------------

@@ -350,7 +350,8 @@ int writeOption(Session& session, SettingsStore& store, const char* name, const 
         return usageError(console, Line({"option '", name, "' takes ", option->values[1], " or ", option->values[0],
                                          ", not '", value, "'"}));
     if (!store.writeValueChecked(kGeneralSubkey, option->name, text)) {
-        console.err(Line({"orbictl: could not store ", option->name, " in HKEY_CURRENT_USER\\Software\\ORBITON\\ORBITON"}).text);
+        console.err(
+            Line({"orbictl: could not store ", option->name, " in HKEY_CURRENT_USER\\Software\\ORBITON\\ORBITON"}).text);
         return kExitSettingLost;
     }
     findPanels(session.windows, session.panels);
