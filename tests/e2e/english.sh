@@ -6,11 +6,14 @@
 # text, button, check box, radio button and group box is measured with the
 # dialog's font against its control (probe text-fit), both as the template
 # holds it and as the running dialog shows it. Then `orbictl option
-# language ja|en` switches the running panel at once, each way.
+# language ja|en` switches the running panel at once, each way. The 64-bit
+# build does the same in a 64-bit prefix, shorter.
 set -u # no -e: a failed check is counted by check() and the scenario goes on
 source "$(dirname "$0")/lib.sh"
 
 ORBICTL_EXE=${ORBICTL_EXE:-$E2E_ROOT/build/win32/orbictl.exe}
+ORBICTL_EXE64=${ORBICTL_EXE64:-$E2E_ROOT/build/win64/orbictl.exe}
+ORBITON_EXE64=${ORBITON_EXE64:-$E2E_ROOT/build/win64/orbiton.exe}
 
 e2e_setup
 e2e_prefix english
@@ -166,5 +169,35 @@ check_eq "and Language stays en" en "$(reg_value ORBITON Language)"
 
 stop_orbiton
 check_eq "the program ends with 0" 0 $?
+
+# --- the 64-bit build, in a 64-bit prefix ------------------------------------
+
+ORBITON_EXE=$ORBITON_EXE64
+e2e_prefix english64 win64
+cp "$ORBITON_EXE64" "$WINEPREFIX/drive_c/e2e/orbiton.exe" || exit 1
+cp "$ORBICTL_EXE64" "$WINEPREFIX/drive_c/e2e/orbictl.exe" || exit 1
+reg_seed 'ORBITON/iniset=1' 'ORBITON/Language=en' || exit 1
+check "64-bit: the panel appears" start_orbiton
+read -r cx cy _ _ <<<"$(probe client "$ORBITON_PANEL")"
+click_setup "$cx" "$cy"
+check "64-bit: the setup menu opens" probe dialog Setup 5000
+check_eq "64-bit: in English" "Close" "$(close_text)"
+fits "64-bit menu" Setup 1103
+probe click Setup 1006 100 >/dev/null
+check "64-bit: the general settings open in English" probe dialog "General Settings" 5000
+fits "64-bit general" "General Settings" 1109
+probe click "General Settings" 2 >/dev/null
+check "64-bit: Cancel closes them" closed "General Settings"
+probe click Setup 1 >/dev/null
+check "64-bit: the setup menu closes" closed Setup
+ctl option language ja
+check_eq "64-bit: option language ja, the panel reloaded" "0 reloaded ''" "$CTL_RC $CTL_OUT '$CTL_ERR'"
+click_setup "$cx" "$cy"
+check "64-bit: the setup menu opens again" probe dialog Setup 5000
+check_eq "64-bit: at once in Japanese" "閉じる" "$(close_text)"
+probe click Setup 1 >/dev/null
+check "64-bit: it closes" closed Setup
+stop_orbiton
+check_eq "64-bit: the program ends with 0" 0 $?
 
 e2e_finish
