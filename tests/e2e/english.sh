@@ -6,8 +6,10 @@
 # text, button, check box, radio button and group box is measured with the
 # dialog's font against its control (probe text-fit), both as the template
 # holds it and as the running dialog shows it. Then `orbictl option
-# language ja|en` switches the running panel at once, each way. The 64-bit
-# build does the same in a 64-bit prefix, shorter.
+# language ja|en` switches the running panel at once, each way, and a
+# confirmation box is titled Confirm, asks in English, and holds back the
+# circles drawn while it is open. The 64-bit build does the same in a
+# 64-bit prefix, shorter.
 set -u # no -e: a failed check is counted by check() and the scenario goes on
 source "$(dirname "$0")/lib.sh"
 
@@ -23,8 +25,10 @@ cp "$ORBICTL_EXE" "$WINEPREFIX/drive_c/e2e/orbictl.exe" || exit 1
 # The right-button counter-clockwise gesture (the menu's button 1014) split,
 # its quadrants holding a program, a window, a Control Panel item and
 # nothing, and its whole screen a program, so that every caption shows.
+# Confirmation on, and a marker on the plain circles for the box at the end.
 reg_seed 'ORBITON/iniset=1' 'ORBITON/Language=en' 'D1L/D4Flag=True' 'D1L/D0=1,notepad.exe' \
-  'D1L/D1=1,notepad.exe' 'D1L/D2=4,Notepad' 'D1L/D3=18,3' 'D1L/D4=0' || exit 1
+  'D1L/D1=1,notepad.exe' 'D1L/D2=4,Notepad' 'D1L/D3=18,3' 'D1L/D4=0' 'ORBITON/kakunin=True' \
+  "$(marker_slot D0R/D0 english-D0R)" "$(marker_slot D0L/D0 english-D0L)" || exit 1
 
 # english_rows: "code<TAB>English label" of every row of the action codes.
 english_rows() {
@@ -166,6 +170,29 @@ ctl option language fr
 check_eq "option language fr is a usage error" "1 orbictl: option 'language' takes en or ja, not 'fr'" \
   "$CTL_RC $(head -n 1 <<<"$CTL_ERR")"
 check_eq "and Language stays en" en "$(reg_value ORBITON Language)"
+
+# --- the confirmation box, in English ----------------------------------------
+# Titled Confirm; a circle drawn while it is open runs nothing: the gate
+# looks for the caption in force.
+
+boxes() { probe list | awk -F'\t' '$5 == "Confirm"' | wc -l; }
+draw_circle 600 600 100 cw 1.25
+check_drawn "a circle opens the box titled Confirm" probe find-title Confirm
+screenshot confirm
+prompt=$(probe answer Confirm IDCANCEL)
+check_eq "the box asks in English to start the slot's command line" \
+  "Start program"$'\n'"$E2E_MARKER english-D0R" "$prompt"
+settle
+check_eq "Cancel runs nothing" "" "$(markers)"
+draw_circle 600 600 100 cw 1.25
+check_drawn "the next circle opens the box again" probe find-title Confirm
+draw_circle 600 600 100 ccw 1.25
+settle
+check_eq "a circle drawn while the box is open opens no other" 1 "$(boxes)"
+probe answer Confirm IDOK >/dev/null
+check "OK runs the slot" wait_for_marker english-D0R
+settle
+check_eq "only the first slot ran, once" english-D0R "$(markers)"
 
 stop_orbiton
 check_eq "the program ends with 0" 0 $?
