@@ -95,9 +95,9 @@ guide() {
   check_eq "$name lists the five exit codes of orbictl" "0 1 2 3 4" \
     "$(grep -E '^  [0-9]  ' <<<"$text" | awk '{ print $1 }' | tr '\n' ' ' | sed 's/ $//')"
 }
-guide README-en.txt "The files" "Starting and ending" "Setting a gesture" "Pausing" "orbictl" \
-  "Where the settings live" "Removing ORBITON"
-guide README-ja.txt "ファイル" "起動と終了" "動作の設定" "一時停止" "orbictl" "設定の保存場所" \
+guide README-en.txt "The files" "Starting and ending" "Japanese and English" "Setting a gesture" "Pausing" \
+  "orbictl" "Where the settings live" "Removing ORBITON"
+guide README-ja.txt "ファイル" "起動と終了" "日本語と英語" "動作の設定" "一時停止" "orbictl" "設定の保存場所" \
   "ORBITON を削除するには"
 
 results_finish

@@ -189,6 +189,14 @@ constexpr uintptr_t SC_SCREENSAVE_ = 0xF140;
 // WinHelp commands
 constexpr uint32_t HELP_CONTENTS_ = 0x0003;
 
+// Files: GetFileAttributes, the longest path the platform's calls take
+// (terminator included), and the ShellExecute results up to this one,
+// which are errors
+constexpr uint32_t INVALID_FILE_ATTRIBUTES_ = 0xFFFFFFFF;
+constexpr uint32_t FILE_ATTRIBUTE_DIRECTORY_ = 0x10;
+constexpr int MAX_PATH_ = 260;
+constexpr uintptr_t SHELL_EXECUTE_LAST_ERROR_ = 32;
+
 // SendMessageTimeout flags
 constexpr uint32_t SMTO_BLOCK_ = 0x0001;
 constexpr uint32_t SMTO_ABORTIFHUNG_ = 0x0002;
@@ -198,6 +206,7 @@ constexpr uint32_t MB_OK_ = 0x00;
 constexpr uint32_t MB_OKCANCEL_ = 0x01;
 constexpr uint32_t MB_ICONERROR_ = 0x10;
 constexpr uint32_t MB_ICONQUESTION_ = 0x20;
+constexpr uint32_t MB_ICONINFORMATION_ = 0x40;
 constexpr int IDOK_ = 1;
 constexpr int IDCANCEL_ = 2;
 
@@ -403,6 +412,20 @@ protected:
 struct Programs {
     virtual uint32_t winExec(const char* commandLine, int show) = 0;
     virtual bool winHelp(Hwnd w, const char* helpFile, uint32_t command, uintptr_t data) = 0;
+    // What the HELP button needs to find and open the files beside the
+    // program. Paths are code page 932 bytes, as every text of the program.
+    // GetModuleFileNameW of the instance, in code page 932, terminated: its
+    // length in bytes. 0 when the call fails, when the path fills the
+    // platform's MAX_PATH buffer whole (the call's sign that it cut the
+    // path), when it has a character without a code page 932 form, or when
+    // it does not fit capacity: never a cut or altered path.
+    virtual int getModuleFileName(Hinstance instance, char* buffer, int capacity) = 0;
+    // GetFileAttributesW: INVALID_FILE_ATTRIBUTES_ when nothing is there.
+    virtual uint32_t getFileAttributes(const char* path) = 0;
+    // ShellExecuteW (parameters and directory may be null): above
+    // SHELL_EXECUTE_LAST_ERROR_ when it started something, else the error.
+    virtual uintptr_t shellExecute(Hwnd owner, const char* verb, const char* file, const char* parameters,
+                                   const char* directory, int show) = 0;
 
 protected:
     ~Programs() = default;

@@ -3,6 +3,7 @@
 #include "host/scoped.h"
 #include "setup/setup_dialogs.h"
 #include "shell/about_dialog.h"
+#include "shell/help_command.h"
 
 namespace orbiton {
 
@@ -115,7 +116,7 @@ intptr_t MainPanel::onButtonUp(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t 
 void MainPanel::runCommand(Hwnd w, PanelButton button) {
     switch (button) {
     case SetupButton: runSetupMenuDialog(setup, w); break;
-    case HelpButton: host.winHelp(w, kHelpFile, HELP_CONTENTS_, 0); break;
+    case HelpButton: runHelp(host, startup.instance, setup.model.settings.language, w); break;
     case AboutButton: AboutDialog{host, setup.model.settings.language}.run(startup.instance, w); break;
     default: break;
     }

@@ -22,8 +22,6 @@ enum PanelButton : int32_t { NoButton = 0, SetupButton = 1, HelpButton = 2, Abou
 // Pressed pictures of Setup, Help, About, drawn over the raised ones.
 constexpr uintptr_t kPressedBitmapIds[3] = {106, 107, 108};
 
-constexpr const char* kHelpFile = "orbi32.hlp";
-
 // The face is light grey under the dot's first point.
 constexpr Colorref kLightGrey = 0x00C0C0C0;
 constexpr Colorref kDotColour = 0x0000FFFF;  // yellow

@@ -19,6 +19,11 @@ e2e_prefix panel
 reg_seed 'ORBITON/iniset=1'
 exe='C:\e2e\orbiton.exe'
 cp "$ORBITON_EXE" "$WINEPREFIX/drive_c/e2e/orbiton.exe" || exit 1
+# The program runs from that copy, with the help file beside it: HELP then
+# asks the help engine for it (help.sh covers the user guide it opens
+# otherwise).
+ORBITON_EXE=$WINEPREFIX/drive_c/e2e/orbiton.exe
+: >"$WINEPREFIX/drive_c/e2e/orbi32.hlp"
 
 # --- the About box as stored ---------------------------------------------
 
@@ -167,7 +172,8 @@ check_eq "no window appears" "$before" "$(probe list | grep -c 'visible=1')"
 focus_panel
 press_at 100 68
 release_at 100 68
-# Wine's help engine has no orbi32.hlp and says so.
+# Asked for the bare name, Wine's help engine does not look beside the
+# program, finds no orbi32.hlp and says so.
 check "a release on HELP asks the help engine for orbi32.hlp" \
   grep -q "'orbi32.hlp'" <(probe answer "エラー" IDOK 5000)
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "actions/action_catalogue.h"
+#include "text/shift_jis.h"
 
 namespace orbiton::testing {
 
@@ -73,6 +74,7 @@ constexpr Name kSysCommands[] = {{SC_SCREENSAVE_, "SC_SCREENSAVE"}};
 // MB_OK is 0: it names a style only when no other flag is set.
 constexpr Name kBoxStyles[] = {
     {MB_OKCANCEL_, "MB_OKCANCEL"}, {MB_ICONERROR_, "MB_ICONERROR"}, {MB_ICONQUESTION_, "MB_ICONQUESTION"},
+    {MB_ICONINFORMATION_, "MB_ICONINFORMATION"},
 };
 
 constexpr Name kInsertAfter[] = {{HWND_BOTTOM_.value, "HWND_BOTTOM"}};
@@ -584,6 +586,33 @@ bool FakeHost::exitWindowsEx(uint32_t flags, uint32_t reason) {
 bool FakeHost::winHelp(Hwnd w, const char* helpFile, uint32_t command, uintptr_t data) {
     note("WinHelp %s %s %s %s", hex(w).c_str(), helpFile, nameOf(command, kHelpCommands).c_str(), hex(data).c_str());
     return true;
+}
+
+// The platform's rule: a path of MAX_PATH characters or more fills its
+// buffer and is cut; the seam then gives nothing, as it does when the path
+// does not fit the caller's buffer.
+int FakeHost::getModuleFileName(Hinstance, char* buffer, int capacity) {
+    if (moduleFileNameFails) return 0;
+    size_t characters = 0;
+    for (size_t i = 0; i < moduleFileName.size(); ++i, ++characters)
+        if (isShiftJisLeadByte(static_cast<unsigned char>(moduleFileName[i])) && i + 1 < moduleFileName.size()) ++i;
+    if (characters >= static_cast<size_t>(MAX_PATH_) || moduleFileName.size() + 1 > static_cast<size_t>(capacity)) return 0;
+    std::memcpy(buffer, moduleFileName.c_str(), moduleFileName.size() + 1);
+    return static_cast<int>(moduleFileName.size());
+}
+
+uint32_t FakeHost::getFileAttributes(const char* path) {
+    if (files.count(path)) return 0x20;  // FILE_ATTRIBUTE_ARCHIVE
+    if (folders.count(path)) return FILE_ATTRIBUTE_DIRECTORY_;
+    return INVALID_FILE_ATTRIBUTES_;
+}
+
+uintptr_t FakeHost::shellExecute(Hwnd owner, const char* verb, const char* file, const char* parameters,
+                                 const char* directory, int show) {
+    note("ShellExecute %s %s %s %s %s %s", hex(owner).c_str(), verb, file, parameters ? parameters : "(null)",
+         directory ? directory : "(null)", nameOf(static_cast<uint32_t>(show), kShowCommands).c_str());
+    const auto error = shellExecuteErrors.find(file);
+    return error == shellExecuteErrors.end() ? 42 : error->second;
 }
 
 uint32_t FakeHost::winExec(const char* commandLine, int show) {

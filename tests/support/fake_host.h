@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,16 @@ struct FakeHost : Host {
     std::function<bool(OpenFileName& request)> onOpenFileName;
     std::map<std::string, std::string> mciReplies;  // command text -> reply text
     std::function<void(const std::string& commandLine)> onWinExec;
+    // The program's own path, as GetModuleFileName gives it; with
+    // moduleFileNameFails the call fails.
+    std::string moduleFileName = "C:\\Program Files\\ORBITON\\orbiton.exe";
+    bool moduleFileNameFails = false;
+    // What GetFileAttributes finds, by path as spelt: files, and folders.
+    std::set<std::string> files;
+    std::set<std::string> folders;
+    // ShellExecute of these files (or programs) fails with the error given;
+    // any other succeeds.
+    std::map<std::string, uintptr_t> shellExecuteErrors;
     std::function<void(Hwnd w, int command)> onShowWindow;  // after the change
     // Runs inside CreateWindowEx once the new window exists and has its
     // procedure, before the call returns: what reaches a window before its
@@ -243,6 +254,10 @@ struct FakeHost : Host {
                            Hwnd callback) override;
     uint32_t winExec(const char* commandLine, int show) override;
     bool winHelp(Hwnd w, const char* helpFile, uint32_t command, uintptr_t data) override;
+    int getModuleFileName(Hinstance instance, char* buffer, int capacity) override;
+    uint32_t getFileAttributes(const char* path) override;
+    uintptr_t shellExecute(Hwnd owner, const char* verb, const char* file, const char* parameters,
+                           const char* directory, int show) override;
     int getMessage(Msg& out) override;
     bool translateMessage(const Msg& m) override;
     intptr_t dispatchMessage(const Msg& m) override;

@@ -24,7 +24,8 @@ intptr_t at(int x, int y) { return static_cast<intptr_t>((static_cast<uint32_t>(
 // A started program over the fake desktop, driven through the panel's
 // window procedure as the system would drive it.
 struct Panel : testing::StartedProgram {
-    Panel() : StartedProgram(testing::installed) {}
+    // The help file lies beside the program: HELP asks the help engine for it.
+    Panel() : StartedProgram(testing::installed) { host.files.insert("C:\\Program Files\\ORBITON\\orbi32.hlp"); }
     intptr_t press(int x, int y) { return send(WM_LBUTTONDOWN_, 1, at(x, y)); }
     intptr_t release(int x, int y) { return send(WM_LBUTTONUP_, 0, at(x, y)); }
     void ticks(int n) {

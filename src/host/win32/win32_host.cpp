@@ -525,4 +525,68 @@ intptr_t Win32Host::sendImeMessageEx(Hwnd w, Hglobal request) {
     return send ? send(hwnd(w), static_cast<intptr_t>(request.value)) : 0;
 }
 
+// ---- Files beside the program, and opening the user guide ----------------------
+// Wide calls, their texts converted from and to code page 932, named here
+// explicitly: the program's paths are code page 932 bytes whatever the
+// system's code page is.
+
+static_assert(INVALID_FILE_ATTRIBUTES_ == INVALID_FILE_ATTRIBUTES && FILE_ATTRIBUTE_DIRECTORY_ == FILE_ATTRIBUTE_DIRECTORY);
+static_assert(MAX_PATH_ == MAX_PATH && MB_ICONINFORMATION_ == MB_ICONINFORMATION);
+
+namespace {
+
+constexpr UINT kPathCodePage = 932;
+// ShellExecute's SE_ERR_DLLNOTFOUND, when the shell library cannot be loaded.
+constexpr uintptr_t kNoShellLibrary = 32;
+// The longest texts these calls pass: a path beside the program, quoted.
+constexpr int kWidePathCapacity = 2 * MAX_PATH + 32;
+
+// A code page 932 text as UTF-16 in out; false when it does not fit or is
+// no valid code page 932 text. A null text stays null.
+bool widePath(const char* text, wchar_t* out, int capacity, const wchar_t*& result) {
+    result = nullptr;
+    if (text == nullptr) return true;
+    if (MultiByteToWideChar(kPathCodePage, MB_ERR_INVALID_CHARS, text, -1, out, capacity) == 0) return false;
+    result = out;
+    return true;
+}
+
+}  // namespace
+
+int Win32Host::getModuleFileName(Hinstance instance, char* buffer, int capacity) {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(reinterpret_cast<HMODULE>(instance.value), path, MAX_PATH);
+    // A path that fills the buffer may have been cut (and, before Vista,
+    // is left unterminated): not used.
+    if (length == 0 || length >= MAX_PATH || capacity <= 0) return 0;
+    // A character without a code page 932 form would come back as '?',
+    // naming another file: not used either.
+    BOOL defaulted = FALSE;
+    const int bytes = WideCharToMultiByte(kPathCodePage, WC_NO_BEST_FIT_CHARS, path, static_cast<int>(length), buffer,
+                                          capacity - 1, nullptr, &defaulted);
+    if (bytes == 0 || defaulted) return 0;
+    buffer[bytes] = '\0';
+    return bytes;
+}
+
+uint32_t Win32Host::getFileAttributes(const char* path) {
+    wchar_t wide[kWidePathCapacity];
+    const wchar_t* name = nullptr;
+    if (!widePath(path, wide, kWidePathCapacity, name) || name == nullptr) return INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(name);
+}
+
+uintptr_t Win32Host::shellExecute(Hwnd owner, const char* verb, const char* file, const char* parameters,
+                                  const char* directory, int show) {
+    const auto open = loadOnFirstUse(shellOpen, "shell32.dll", "ShellExecuteW");
+    if (open == nullptr) return kNoShellLibrary;
+    wchar_t wideVerb[16], wideFile[kWidePathCapacity], wideParameters[kWidePathCapacity], wideDirectory[kWidePathCapacity];
+    const wchar_t *v, *f, *p, *d;
+    if (!widePath(verb, wideVerb, 16, v) || !widePath(file, wideFile, kWidePathCapacity, f) ||
+        !widePath(parameters, wideParameters, kWidePathCapacity, p) ||
+        !widePath(directory, wideDirectory, kWidePathCapacity, d))
+        return ERROR_FILE_NOT_FOUND;
+    return reinterpret_cast<uintptr_t>(open(hwnd(owner), v, f, p, d, show));
+}
+
 }  // namespace orbiton

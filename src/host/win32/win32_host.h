@@ -96,6 +96,11 @@ struct Win32Host final : Host {
     Hglobal globalFree(Hglobal block) override;
     bool hasSendImeMessageEx() override;
     intptr_t sendImeMessageEx(Hwnd w, Hglobal request) override;
+    // The HELP button's files beside the program (the last section of win32_host.cpp).
+    int getModuleFileName(Hinstance instance, char* buffer, int capacity) override;
+    uint32_t getFileAttributes(const char* path) override;
+    uintptr_t shellExecute(Hwnd owner, const char* verb, const char* file, const char* parameters,
+                           const char* directory, int show) override;
 
 private:
     using SendImeProc = intptr_t(__stdcall*)(void*, intptr_t);
@@ -106,6 +111,10 @@ private:
     using MciSendStringProc = uint32_t(__stdcall*)(const char*, char*, uint32_t, void*);
     GetOpenFileNameProc chooseFile = nullptr;
     MciSendStringProc sendMci = nullptr;
+    // The shell library, found when HELP first opens the guide.
+    using ShellExecuteProc = void*(__stdcall*)(void*, const wchar_t*, const wchar_t*, const wchar_t*,
+                                                const wchar_t*, int);
+    ShellExecuteProc shellOpen = nullptr;
 };
 
 }  // namespace orbiton
