@@ -92,7 +92,7 @@ guide() {
     grep -qxF '     reg delete HKCU\Software\ORBITON /f' <<<"$text"
   check_eq "$name begins with the UTF-8 byte order mark" "efbbbf" "$(head -c 3 "$file" | od -An -tx1 | tr -d ' \n')"
   check "$name is valid UTF-8" iconv -f UTF-8 -t UTF-8 "$file" -o /dev/null
-  check_eq "$name lists the five exit codes of orbictl" "0 1 2 3 4" \
+  check_eq "$name lists the six exit codes of orbictl" "0 1 2 3 4 5" \
     "$(grep -E '^  [0-9]  ' <<<"$text" | awk '{ print $1 }' | tr '\n' ' ' | sed 's/ $//')"
 }
 guide README-en.txt "The files" "Starting and ending" "Japanese and English" "Setting a gesture" "Pausing" \

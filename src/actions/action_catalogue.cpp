@@ -4,9 +4,10 @@ namespace orbiton {
 
 namespace {
 
-// The rows as the look-ups read them. The labels are a table of their own:
-// the program shows the string resources built from the same rows, so only
-// the tests read the labels compiled in, and the program carries none.
+// The rows as the look-ups read them. The labels are a table of their own
+// (action_labels.cpp): the program shows the string resources built from the
+// same rows, so only the tests read the labels compiled in, and the program
+// carries none.
 struct ActionRow {
     uint8_t code;  // the rows hold 0..kHighestListedCode
     ParamKind param;
@@ -14,18 +15,7 @@ struct ActionRow {
 };
 
 constexpr ActionRow kRows[] = {
-#define ORBITON_ACTION(code, param, offeredOn, label) {code, ParamKind::param, OfferedOn::offeredOn},
-#include "actions/action_codes.inc"
-#undef ORBITON_ACTION
-};
-
-struct LabelRow {
-    ActionCode code;
-    const char* label;
-};
-
-constexpr LabelRow kLabels[] = {
-#define ORBITON_ACTION(code, param, offeredOn, label) {code, label},
+#define ORBITON_ACTION(code, param, offeredOn, label, english) {code, ParamKind::param, OfferedOn::offeredOn},
 #include "actions/action_codes.inc"
 #undef ORBITON_ACTION
 };
@@ -67,6 +57,10 @@ Platform platformOf(uint32_t platformId) {
 
 uint32_t actionLabelId(ActionCode code) { return kLabelBase + static_cast<uint32_t>(code); }
 
+uint32_t actionLabelId(ActionCode code, Language language) {
+    return (language == Language::English ? kEnglishLabelBase : kLabelBase) + static_cast<uint32_t>(code);
+}
+
 bool isActionOffered(ActionCode code, Platform platform) {
     const ActionRow* row = rowOf(code);
     return row == nullptr || offers(row->offeredOn, platform);
@@ -77,17 +71,12 @@ ParamKind paramKindOf(ActionCode code) {
     return row ? row->param : ParamKind::None;
 }
 
-const char* builtInActionLabel(ActionCode code) {
-    for (const LabelRow& row : kLabels)
-        if (row.code == code) return row.label;
-    return nullptr;
-}
-
-OfferedActions offeredActions(Resources& resources, Hinstance instance, Platform platform) {
+OfferedActions offeredActions(Resources& resources, Hinstance instance, Platform platform, Language language) {
     OfferedActions list;
     for (ActionCode code = 0; code <= kHighestListedCode; ++code) {
         OfferedAction& entry = list.entries[list.count];
-        if (resources.loadString(instance, actionLabelId(code), entry.label, kLabelCapacity) <= 0) entry.label[0] = '\0';
+        if (resources.loadString(instance, actionLabelId(code, language), entry.label, kLabelCapacity) <= 0)
+            entry.label[0] = '\0';
         if (entry.label[0] == '\0' || !isActionOffered(code, platform)) continue;
         entry.code = code;
         ++list.count;

@@ -21,11 +21,15 @@ enum class OfferedOn : uint8_t { Both, Windows95, WindowsNT, Neither };
 
 Platform platformOf(uint32_t platformId);
 
+// Label string ids: the Japanese table at kLabelBase + code, the English
+// one at kEnglishLabelBase + code.
 constexpr uint32_t kLabelBase = 10000;
+constexpr uint32_t kEnglishLabelBase = 11000;
 constexpr int kLabelCapacity = 40;
 constexpr ActionCode kHighestListedCode = 99;
 
-uint32_t actionLabelId(ActionCode code);
+uint32_t actionLabelId(ActionCode code);  // the Japanese label's
+uint32_t actionLabelId(ActionCode code, Language language);
 // A code without a row is offered as soon as the string resources label it.
 bool isActionOffered(ActionCode code, Platform platform);
 // None for a code without a row.
@@ -33,7 +37,7 @@ ParamKind paramKindOf(ActionCode code);
 
 // The label text of the code's row, or nullptr for a code without one. The
 // program itself shows the string resources; the tests read these.
-const char* builtInActionLabel(ActionCode code);
+const char* builtInActionLabel(ActionCode code, Language language = Language::Japanese);
 
 struct OfferedAction {
     ActionCode code = 0;
@@ -47,7 +51,8 @@ struct OfferedActions {
 };
 
 // The labelled codes 0..99 offered on the platform, in ascending order, with
-// the labels as the string resources give them.
-OfferedActions offeredActions(Resources& resources, Hinstance instance, Platform platform);
+// the labels in the language as the string resources give them.
+OfferedActions offeredActions(Resources& resources, Hinstance instance, Platform platform,
+                              Language language = Language::Japanese);
 
 }  // namespace orbiton

@@ -1,5 +1,6 @@
 // The runner's dispatch: one case per action code, with the prompt it asks
-// with, and the rules every prompt and every post go through. The work
+// with (its texts in both languages are rows of texts/program_texts.inc),
+// and the rules every prompt and every post go through. The work
 // itself is in window_actions.cpp, system_actions.cpp and input_actions.cpp;
 // a code's label, parameter kind and platforms are its row in
 // action_codes.inc.
@@ -16,19 +17,22 @@ namespace {
 // Room for the longest prefix and the longest parameter.
 constexpr size_t kPromptCapacity = 256;
 
-// Prompts that more than one code shows.
-constexpr const char kStartProgramPrompt[] = "アプリケーション起動\n";
-constexpr const char kMinimiseAllPrompt[] = "全てのウインドウをアイコン化";
-
 }  // namespace
 
+const char* confirmCaption(Language language) { return textOf(TextId::ConfirmCaption, language); }
+
+bool ActionRunner::askOkCancel(TextId text) { return askOkCancel(textOf(text, settings.language)); }
+
 bool ActionRunner::askOkCancel(const char* text) {
-    return host.messageBox(panel, text, kConfirmCaption, MB_OKCANCEL_ | MB_ICONQUESTION_) == IDOK_;
+    return host.messageBox(panel, text, confirmCaption(settings.language), MB_OKCANCEL_ | MB_ICONQUESTION_) == IDOK_;
 }
 
 bool ActionRunner::confirmAction(const char* text) { return !settings.confirm || askOkCancel(text); }
 
-bool ActionRunner::confirmWithParam(const char* prefix, const char* param) {
+bool ActionRunner::confirmAction(TextId text) { return confirmAction(textOf(text, settings.language)); }
+
+bool ActionRunner::confirmWithParam(TextId prefixText, const char* param) {
+    const char* prefix = textOf(prefixText, settings.language);
     // Every such prefix ends in a line feed, so the box shows the parameter,
     // whole, on its own line.
     char prompt[kPromptCapacity];
@@ -49,54 +53,54 @@ void ActionRunner::run(const ActionSlot& slot, const GestureEvent& event) {
     const char* const param = slot.param;
     switch (slot.code) {
     // Programs and named windows: the prompt shows the parameter.
-    case 1: if (confirmWithParam(kStartProgramPrompt, param)) host.winExec(param, SW_SHOWNORMAL_); break;
-    case 2: if (confirmWithParam(kStartProgramPrompt, param)) host.winExec(param, SW_MINIMIZE_); break;
-    case 3: if (confirmWithParam(kStartProgramPrompt, param)) host.winExec(param, SW_SHOWMAXIMIZED_); break;
+    case 1: if (confirmWithParam(TextId::StartProgramPrompt, param)) host.winExec(param, SW_SHOWNORMAL_); break;
+    case 2: if (confirmWithParam(TextId::StartProgramPrompt, param)) host.winExec(param, SW_MINIMIZE_); break;
+    case 3: if (confirmWithParam(TextId::StartProgramPrompt, param)) host.winExec(param, SW_SHOWMAXIMIZED_); break;
     case 4:
-        if (confirmWithParam("アクティベート\n", param)) activateWindow(findWindowByTitle(host, panel, param));
+        if (confirmWithParam(TextId::ActivatePrompt, param)) activateWindow(findWindowByTitle(host, panel, param));
         break;
     case 5:
-        if (confirmWithParam("アイコン化\n", param)) showWindow(findWindowByTitle(host, panel, param), SW_MINIMIZE_);
+        if (confirmWithParam(TextId::MinimisePrompt, param)) showWindow(findWindowByTitle(host, panel, param), SW_MINIMIZE_);
         break;
     case 6:
-        if (confirmWithParam("最大化\n", param)) showWindow(findWindowByTitle(host, panel, param), SW_SHOWMAXIMIZED_);
+        if (confirmWithParam(TextId::MaximisePrompt, param)) showWindow(findWindowByTitle(host, panel, param), SW_SHOWMAXIMIZED_);
         break;
     case 7:
-        if (confirmWithParam("閉じる\n", param)) closeWindow(findWindowByTitle(host, panel, param));
+        if (confirmWithParam(TextId::ClosePrompt, param)) closeWindow(findWindowByTitle(host, panel, param));
         break;
     case 60:
-        if (confirmWithParam("アイコン->ウインドウ化ｰ>アイコン化\n", param))
+        if (confirmWithParam(TextId::RestoreOrMinimisePrompt, param))
             minimiseOrShow(findWindowByTitle(host, panel, param), SW_SHOWNORMAL_);
         break;
     case 61:
-        if (confirmWithParam("アイコン->最大化ｰ>アイコン化\n", param))
+        if (confirmWithParam(TextId::MaximiseOrMinimisePrompt, param))
             minimiseOrShow(findWindowByTitle(host, panel, param), SW_SHOWMAXIMIZED_);
         break;
 
     // The window in front, asked for after the box has closed.
-    case 8: if (confirmAction("アクティブウインドウを閉じる")) closeWindow(host.getForegroundWindow()); break;
+    case 8: if (confirmAction(TextId::CloseActivePrompt)) closeWindow(host.getForegroundWindow()); break;
     case 9:
-        if (confirmAction("アクティブウインドウをアイコン化")) showWindow(host.getForegroundWindow(), SW_MINIMIZE_);
+        if (confirmAction(TextId::MinimiseActivePrompt)) showWindow(host.getForegroundWindow(), SW_MINIMIZE_);
         break;
     case 10:
-        if (confirmAction("アクティブウインドウを最大化")) showWindow(host.getForegroundWindow(), SW_SHOWMAXIMIZED_);
+        if (confirmAction(TextId::MaximiseActivePrompt)) showWindow(host.getForegroundWindow(), SW_SHOWMAXIMIZED_);
         break;
-    case 11: if (confirmAction(kMinimiseAllPrompt)) minimiseAll(false); break;
-    case 15: if (confirmAction(kMinimiseAllPrompt)) minimiseAll(true); break;
+    case 11: if (confirmAction(TextId::MinimiseAllPrompt)) minimiseAll(false); break;
+    case 15: if (confirmAction(TextId::MinimiseAllPrompt)) minimiseAll(true); break;
 
-    case 12: if (confirmAction("ＤＯＳ窓を起動")) openCommandPrompt(); break;
-    case 14: if (confirmAction("コントロールパネルを起動")) openControlPanel(); break;
-    case 18: if (confirmAction("コントロールパネルの指定項目を実行")) openControlPanelItem(param); break;
-    case 19: if (confirmAction("ウインドウの切り替え")) switchWindow(); break;
-    case 20: if (confirmAction("タスクマネージャーを起動")) openTaskList(event); break;
+    case 12: if (confirmAction(TextId::CommandPromptPrompt)) openCommandPrompt(); break;
+    case 14: if (confirmAction(TextId::ControlPanelPrompt)) openControlPanel(); break;
+    case 18: if (confirmAction(TextId::ControlPanelItemPrompt)) openControlPanelItem(param); break;
+    case 19: if (confirmAction(TextId::SwitchWindowPrompt)) switchWindow(); break;
+    case 20: if (confirmAction(TextId::TaskListPrompt)) openTaskList(event); break;
     case 25: armScreenSaver(); break;
     case 70: toggleTaskbar(); break;
     case 71: openStartPrograms(); break;
     case 999: destroyUnnamedEditorWindows(); break;
     // These end the session, so they ask whatever the confirmation setting.
-    case 95: if (askOkCancel("ウインドウズを再起動します\nよろしいですか？")) exitWindows(EWX_REBOOT_); break;
-    case 96: if (askOkCancel("ウインドウズを終了します\nよろしいですか？")) exitWindows(EWX_SHUTDOWN_); break;
-    case 97: if (askOkCancel("ログオフします\nよろしいですか？")) exitWindows(EWX_LOGOFF_); break;
+    case 95: if (askOkCancel(TextId::RebootPrompt)) exitWindows(EWX_REBOOT_); break;
+    case 96: if (askOkCancel(TextId::ShutdownPrompt)) exitWindows(EWX_SHUTDOWN_); break;
+    case 97: if (askOkCancel(TextId::LogoffPrompt)) exitWindows(EWX_LOGOFF_); break;
 
     // Menu commands beep instead of asking. The letters are the virtual keys
     // of the capitals.
@@ -118,14 +122,14 @@ void ActionRunner::run(const ActionSlot& slot, const GestureEvent& event) {
     case 52: toggleIme(); break;
 
     case 80:
-        if (confirmAction("ＣＤを演奏する"))
+        if (confirmAction(TextId::CdPlayPrompt))
             sendCdCommands({"open cdaudio", "set cdaudio time format tmsf", "play cdaudio"});
         break;
-    case 81: if (confirmAction("ＣＤを停止する")) sendCdCommands({"stop cdaudio", "close cdaudio"}); break;
-    case 82: if (confirmAction("ＣＤ一曲先に飛ばす")) skipCdTrack(+1); break;
-    case 83: if (confirmAction("ＣＤ一曲戻す")) skipCdTrack(-1); break;
-    case 88: if (confirmAction("ＣＤのふたを閉める")) sendCdCommands({"set cdaudio door closed"}); break;
-    case 89: if (confirmAction("ＣＤのイジェクト")) sendCdCommands({"set cdaudio door open"}); break;
+    case 81: if (confirmAction(TextId::CdStopPrompt)) sendCdCommands({"stop cdaudio", "close cdaudio"}); break;
+    case 82: if (confirmAction(TextId::CdNextPrompt)) skipCdTrack(+1); break;
+    case 83: if (confirmAction(TextId::CdPreviousPrompt)) skipCdTrack(-1); break;
+    case 88: if (confirmAction(TextId::CdClosePrompt)) sendCdCommands({"set cdaudio door closed"}); break;
+    case 89: if (confirmAction(TextId::CdEjectPrompt)) sendCdCommands({"set cdaudio door open"}); break;
 
     default: break;  // codes without work do nothing
     }

@@ -6,12 +6,16 @@
 
 #include "host/host.h"
 #include "settings/config_model.h"
+#include "texts/program_texts.h"
 
 namespace orbiton {
 
-// The caption of every confirmation box. Gesture acceptance drops circles
-// while a window titled with it exists, so it is fixed.
-constexpr const char* kConfirmCaption = "確認";
+// The caption of every confirmation box in Japanese. Gesture acceptance
+// drops circles while a window titled with the caption in force exists, so
+// it is fixed for each language.
+constexpr const char* kConfirmCaption = textOf(TextId::ConfirmCaption, Language::Japanese);
+// The caption in force: kConfirmCaption, or its English twin.
+const char* confirmCaption(Language language);
 
 // Ticks from arming the screen saver to starting it.
 constexpr int32_t kScreenSaverDelayTicks = 40;
@@ -32,6 +36,10 @@ struct ActionRunner {
     // True when the action may go ahead: at once with confirmation off,
     // otherwise only when the user presses OK in the box.
     bool confirmAction(const char* text);
+    // The text in the language in force. Called, not inlined, from each of
+    // the dispatch's thirty cases, which would otherwise each carry the
+    // look-up and grow the program by a kilobyte.
+    [[gnu::noinline]] bool confirmAction(TextId text);
 
     // Starts the screen saver's countdown afresh; see tickScreenSaver.
     void armScreenSaver();
@@ -61,8 +69,9 @@ struct ActionRunner {
 private:
     // The box of every prompt, whatever the confirmation setting: true on OK.
     bool askOkCancel(const char* text);
+    [[gnu::noinline]] bool askOkCancel(TextId text);
     // confirmAction with the prefix and the slot's parameter as one text.
-    bool confirmWithParam(const char* prefix, const char* param);
+    [[gnu::noinline]] bool confirmWithParam(TextId prefix, const char* param);
     void postIfWindow(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
     // Acting on one window: the named one or the one in front. With no

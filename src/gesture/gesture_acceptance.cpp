@@ -46,9 +46,10 @@ Zone quadrantOf(const GestureEvent& event, Point screenCentre) {
 
 void acceptGesture(const GestureEvent& event, AcceptanceContext& context) {
     Host& host = context.host;
-    // No second action while a confirmation box is open.
-    if (findWindowByTitle(host, context.panel, kConfirmCaption) != 0) return;
     const AppSettings& s = context.model.settings;
+    // No second action while a confirmation box is open: one titled with
+    // the caption of the language in force.
+    if (findWindowByTitle(host, context.panel, confirmCaption(s.language)) != 0) return;
     if (isTooSmall(event, s.minRadius)) return;
 
     if (s.beep) host.messageBeep(MB_OK_);

@@ -166,10 +166,24 @@ long SettingsStore::writeOnce(const char* subKey, const char* valueName, const c
 }
 
 void SettingsStore::writeValue(const char* subKey, const char* valueName, const char* text) {
-    if (writeOnce(subKey, valueName, text) != ERROR_KEY_DELETED_) return;
-    // Made anew, as the first write of a fresh installation makes it.
-    dropProductKey();
-    writeOnce(subKey, valueName, text);
+    writeValueChecked(subKey, valueName, text);
+}
+
+bool SettingsStore::writeValueChecked(const char* subKey, const char* valueName, const char* text) {
+    long rc = writeOnce(subKey, valueName, text);
+    if (rc == ERROR_KEY_DELETED_) {
+        // Made anew, as the first write of a fresh installation makes it.
+        dropProductKey();
+        rc = writeOnce(subKey, valueName, text);
+    }
+    return rc == ERROR_SUCCESS_;
+}
+
+bool SettingsStore::readStoredText(const char* subKey, const char* valueName, uint32_t capacity, char* out) {
+    if (capacity == 0) return false;
+    if (readRaw(subKey, valueName, capacity, out) == Lookup::Found) return true;
+    out[0] = '\0';
+    return false;
 }
 
 void SettingsStore::writeGesture(const char* subKey, const char* splitText,

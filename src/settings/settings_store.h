@@ -89,6 +89,8 @@ struct SettingsStore {
     void load();
 
     void writeValue(const char* subKey, const char* valueName, const char* text);
+    // writeValue that says whether the text was stored.
+    bool writeValueChecked(const char* subKey, const char* valueName, const char* text);
     void writeGesture(const char* subKey, const char* splitText, const char* const slotTexts[kZoneCount]);
     void writeFirstRunDefaults();
 
@@ -97,6 +99,9 @@ struct SettingsStore {
     void readText(const char* subKey, const char* valueName, const char* defaultText,
                   uint32_t capacity, char* out);
     int32_t readNumber(const char* subKey, const char* valueName, int32_t defaultNumber);
+    // The stored text alone: false, and out empty, when the subkey or value
+    // is missing or does not fit (for a client that shows what is stored).
+    bool readStoredText(const char* subKey, const char* valueName, uint32_t capacity, char* out);
 
     Registry& registry;
     ConfigModel& model;

@@ -2,31 +2,31 @@
 #include <cstring>
 
 #include "setup/setup_dialogs.h"
+#include "texts/program_texts.h"
 
 namespace orbiton {
 
 namespace {
 
-// Pairs of shown text and pattern, ended by the literal's own NUL.
-constexpr char kFilters[] = "EXEﾌｧｲﾙ(*.EXE*)\0*.EXE\0すべてのﾌｧｲﾙ (*.*)\0*.*\0";
+// The filters (pairs of shown text and pattern) and the title are texts of
+// the language in force.
 constexpr uint32_t kFirstFilter = 1;
 constexpr const char* kShownAtOpen = "*.EXE";
-constexpr const char* kTitle = "ファイル選択";
 constexpr const char* kDefaultExtension = "exe";
 
 }  // namespace
 
-bool chooseProgramFile(Dialogs& dialogs, Hwnd owner, char (&buffer)[128]) {
+bool chooseProgramFile(Dialogs& dialogs, Hwnd owner, char (&buffer)[128], Language language) {
     std::strcpy(buffer, kShownAtOpen);
     OpenFileName request;
     request.owner = owner;
-    request.filter = kFilters;
+    request.filter = textOf(TextId::ChooserFilters, language);
     request.filterIndex = kFirstFilter;
     request.file = buffer;
     request.fileCapacity = sizeof buffer;
     // No initial directory: the chooser starts in the current one. A typed
     // name need not exist, so the read-only box is the only option.
-    request.title = kTitle;
+    request.title = textOf(TextId::ChooserTitle, language);
     request.flags = OFN_HIDEREADONLY_;
     request.defaultExtension = kDefaultExtension;
     const bool chosen = dialogs.getOpenFileName(request);

@@ -5,6 +5,7 @@
 #include "setup/dialog_items.h"
 #include "setup/setup_dialogs.h"
 #include "text/text_builder.h"
+#include "texts/program_texts.h"
 
 namespace orbiton {
 
@@ -89,7 +90,8 @@ intptr_t generalSettingsProc(void* context, Hwnd dialog, uint32_t msg, uintptr_t
 }  // namespace
 
 void runGeneralSettingsDialog(SetupContext& setup, Hwnd owner) {
-    setup.host.dialogBoxParam(setup.instance, kGeneralSettingsDialogId, owner, generalSettingsProc, &setup);
+    setup.host.dialogBoxParam(setup.instance, templateFor(kGeneralSettingsDialogId, setup.model.settings.language),
+                              owner, generalSettingsProc, &setup);
 }
 
 }  // namespace orbiton

@@ -6,6 +6,7 @@
 #include "setup/dialog_items.h"
 #include "setup/setup_dialogs.h"
 #include "text/text_builder.h"
+#include "texts/program_texts.h"
 
 namespace orbiton {
 
@@ -44,12 +45,12 @@ struct ParamView {
     bool browse;
 };
 
-ParamView paramViewOf(ParamKind kind) {
+ParamView paramViewOf(ParamKind kind, Language language) {
     switch (kind) {
-    case ParamKind::CommandLine: return {"ファイル名", true, true};
-    case ParamKind::WindowTitle: return {"ｳｲﾝﾄﾞｳ名(ｷｬﾌﾟｼｮﾝ名)", true, false};
-    case ParamKind::EditorFile: return {"ｴﾃﾞｨﾀ(ﾋﾞｭｰｱ)のﾌｧｲﾙ名", true, true};
-    case ParamKind::PanelItem: return {"ｺﾝﾄﾛｰﾙﾊﾟﾈﾙのｱｲｺﾝ番号", true, false};
+    case ParamKind::CommandLine: return {textOf(TextId::CommandLineCaption, language), true, true};
+    case ParamKind::WindowTitle: return {textOf(TextId::WindowTitleCaption, language), true, false};
+    case ParamKind::EditorFile: return {textOf(TextId::EditorFileCaption, language), true, true};
+    case ParamKind::PanelItem: return {textOf(TextId::PanelItemCaption, language), true, false};
     case ParamKind::None: return {"", false, false};
     }
     return {"", false, false};
@@ -89,7 +90,8 @@ namespace {
 // text, so switching actions does not lose what was typed.
 void refreshZoneParameter(AssignmentDialog& d, Hwnd dialog, int zone) {
     const int selected = selectionOf(d, dialog, zone);
-    const ParamView view = paramViewOf(selected < 0 ? ParamKind::None : paramKindOf(d.positionCodes[selected]));
+    const ParamView view = paramViewOf(selected < 0 ? ParamKind::None : paramKindOf(d.positionCodes[selected]),
+                                       d.setup.model.settings.language);
     d.setup.host.setDlgItemText(dialog, groupControl(zone, kCaption), view.caption);
     showControl(d.setup.host, dialog, groupControl(zone, kField), view.field);
     showControl(d.setup.host, dialog, groupControl(zone, kBrowse), view.browse);
@@ -110,7 +112,8 @@ intptr_t onOpen(AssignmentDialog& d, Hwnd dialog) {
     // The model as last loaded; the registry is not read here.
     static const GestureConfig kNoGesture{};
     const GestureConfig& gesture = edited.valid ? d.setup.model.gestures[edited.kind] : kNoGesture;
-    const OfferedActions offered = offeredActions(host, d.setup.instance, d.setup.platform);
+    const OfferedActions offered =
+        offeredActions(host, d.setup.instance, d.setup.platform, d.setup.model.settings.language);
     // A slot whose code is not offered here gets no selection and an empty field.
     for (int k = 0; k < offered.count; ++k) {
         const OfferedAction& entry = offered.entries[k];
@@ -179,7 +182,8 @@ intptr_t onSensitivity(AssignmentDialog& d, Hwnd dialog) {
 // A chosen file replaces the whole field, arguments typed there included.
 intptr_t onBrowse(AssignmentDialog& d, Hwnd dialog, int zone) {
     char path[kPathCapacity];
-    if (chooseProgramFile(d.setup.host, dialog, path)) d.setup.host.setDlgItemText(dialog, groupControl(zone, kField), path);
+    if (chooseProgramFile(d.setup.host, dialog, path, d.setup.model.settings.language))
+        d.setup.host.setDlgItemText(dialog, groupControl(zone, kField), path);
     return 1;
 }
 
@@ -222,7 +226,8 @@ intptr_t gestureAssignmentProc(void* context, Hwnd dialog, uint32_t msg, uintptr
 void runGestureAssignmentDialog(SetupContext& setup, Hwnd owner) {
     // Rebuilt at every opening, from the model as last loaded.
     AssignmentDialog dialog{setup};
-    setup.host.dialogBoxParam(setup.instance, kGestureAssignmentDialogId, owner, gestureAssignmentProc, &dialog);
+    setup.host.dialogBoxParam(setup.instance, templateFor(kGestureAssignmentDialogId, setup.model.settings.language),
+                              owner, gestureAssignmentProc, &dialog);
 }
 
 }  // namespace orbiton

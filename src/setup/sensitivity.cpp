@@ -4,6 +4,7 @@
 
 #include "setup/dialog_items.h"
 #include "setup/setup_dialogs.h"
+#include "texts/program_texts.h"
 
 namespace orbiton {
 
@@ -62,7 +63,8 @@ intptr_t sensitivityProc(void* context, Hwnd dialog, uint32_t msg, uintptr_t wPa
 }  // namespace
 
 void runSensitivityDialog(SetupContext& setup, Hwnd owner) {
-    setup.host.dialogBoxParam(setup.instance, kSensitivityDialogId, owner, sensitivityProc, &setup);
+    setup.host.dialogBoxParam(setup.instance, templateFor(kSensitivityDialogId, setup.model.settings.language), owner,
+                              sensitivityProc, &setup);
 }
 
 }  // namespace orbiton

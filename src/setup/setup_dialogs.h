@@ -13,6 +13,7 @@
 
 namespace orbiton {
 
+// The Japanese templates; each English one is templateFor(id, English).
 constexpr uintptr_t kSetupMenuDialogId = 103;
 constexpr uintptr_t kGestureAssignmentDialogId = 104;
 constexpr uintptr_t kGeneralSettingsDialogId = 109;
@@ -68,7 +69,8 @@ void showQuadrantGroups(Windowing& windowing, Hwnd dialog);
 
 // The system's open-file dialog, asking for a program: true when the user
 // chose a file, its full path (at most 127 bytes) then in buffer.
-bool chooseProgramFile(Dialogs& dialogs, Hwnd owner, char (&buffer)[128]);
+// Its title and filters in the language.
+bool chooseProgramFile(Dialogs& dialogs, Hwnd owner, char (&buffer)[128], Language language = Language::Japanese);
 
 // The turn level of the gesture that editedKindCode names; OK stores it
 // without a reload, so it takes effect at the next one.

@@ -2,6 +2,7 @@
 // dialogs; it stays open until its own close, so several gestures can be
 // edited in a row.
 #include "setup/setup_dialogs.h"
+#include "texts/program_texts.h"
 
 namespace orbiton {
 
@@ -60,7 +61,8 @@ intptr_t setupMenuProc(void* context, Hwnd menu, uint32_t msg, uintptr_t wParam,
 }  // namespace
 
 void runSetupMenuDialog(SetupContext& setup, Hwnd owner) {
-    setup.host.dialogBoxParam(setup.instance, kSetupMenuDialogId, owner, setupMenuProc, &setup);
+    setup.host.dialogBoxParam(setup.instance, templateFor(kSetupMenuDialogId, setup.model.settings.language), owner,
+                              setupMenuProc, &setup);
 }
 
 }  // namespace orbiton

@@ -1,33 +1,34 @@
 #include "shell/about_dialog.h"
 
 #include "control/control_protocol.h"
+#include "texts/program_texts.h"
 
 namespace orbiton {
 
 namespace {
 
-// The template holds a lower-case placeholder; the box shows this text.
-constexpr const char* kVersionText = "Version 1.21";
-
-// The box and the version answer of the control messages name one version.
+// The box and the version answer of the control messages name one version,
+// in both languages.
 constexpr bool namesVersion(const char* text, uint32_t answer) {
     const char* number = text + 8;  // after "Version "
     return number[0] - '0' == static_cast<int>(control::versionMajor(answer)) && number[1] == '.' &&
            (number[2] - '0') * 10 + (number[3] - '0') == static_cast<int>(control::versionMinor(answer)) &&
            number[4] == '\0';
 }
-static_assert(namesVersion(kVersionText, control::kVersionAnswer));
+static_assert(namesVersion(textOf(TextId::VersionText, Language::Japanese), control::kVersionAnswer));
+static_assert(namesVersion(textOf(TextId::VersionText, Language::English), control::kVersionAnswer));
 
 }  // namespace
 
 intptr_t AboutDialog::run(Hinstance instance, Hwnd owner) {
-    return dialogs.dialogBoxParam(instance, kAboutDialogId, owner, aboutDialogProc, this);
+    return dialogs.dialogBoxParam(instance, templateFor(kAboutDialogId, language), owner, aboutDialogProc, this);
 }
 
 intptr_t AboutDialog::onMessage(Hwnd dialog, uint32_t msg, uintptr_t wParam, intptr_t) {
     switch (msg) {
     case WM_INITDIALOG_:
-        dialogs.sendDlgItemMessage(dialog, kVersionTextId, WM_SETTEXT_, 0, reinterpret_cast<intptr_t>(kVersionText));
+        dialogs.sendDlgItemMessage(dialog, kVersionTextId, WM_SETTEXT_, 0,
+                                   reinterpret_cast<intptr_t>(textOf(TextId::VersionText, language)));
         return 1;  // the default focus
     case WM_COMMAND_:
         // OK (and Enter) or Esc (and the close box); the whole wParam, so a

@@ -4,14 +4,17 @@
 #include <cstdint>
 
 #include "host/host.h"
+#include "settings/config_model.h"
 
 namespace orbiton {
 
-constexpr uintptr_t kAboutDialogId = 102;
+constexpr uintptr_t kAboutDialogId = 102;  // the Japanese template; English: templateFor
 constexpr int kVersionTextId = 1024;
 
 struct AboutDialog {
     Dialogs& dialogs;
+    // The template and the version text of this language.
+    Language language = Language::Japanese;
 
     // Runs the box modally, owned by the panel.
     intptr_t run(Hinstance instance, Hwnd owner);

@@ -2,12 +2,12 @@
 
 #include "gesture/gesture_acceptance.h"
 #include "shell/main_panel.h"
+#include "texts/program_texts.h"
 
 namespace orbiton {
 
 namespace {
 
-constexpr const char* kRefusalText = "このバージョンのWindowsでは動作しません。";
 constexpr const char* kRefusalCaption = "ORBITON";
 
 }  // namespace
@@ -23,7 +23,9 @@ bool startUp(App& app, Hinstance instance, Hinstance previousInstance, int showC
     const uint32_t platformId = host.getVersionPlatformId();
     if (platformId == VER_PLATFORM_WIN32s_) {
         host.messageBeep(MB_OK_);
-        host.messageBox(0, kRefusalText, kRefusalCaption, MB_ICONERROR_);
+        // Before any setting is read (the registry is left alone on a
+        // system refused): the language of a model not loaded, Japanese.
+        host.messageBox(0, textOf(TextId::RefusalText, app.model.settings.language), kRefusalCaption, MB_ICONERROR_);
         return false;
     }
     record.instance = instance;
@@ -100,6 +102,15 @@ intptr_t App::onTick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     return 0;
 }
 
+// The settings read again, as the setup dialogs' OK reads them after
+// writing: the next box, dialog or list is in the language stored now.
+// What start-up alone sets up (the timer's period, the opened sound) stays.
+intptr_t App::onReload(Hwnd, uint32_t, uintptr_t, intptr_t lParam) {
+    if (lParam != static_cast<intptr_t>(control::kControlMagic)) return 0;
+    store.load();
+    return 1;
+}
+
 intptr_t App::onDestroy(Hwnd w, uint32_t, uintptr_t, intptr_t) {
     host.killTimer(w, kTickTimerId);
     host.deleteObject(startup.face);
@@ -121,6 +132,7 @@ intptr_t panelProc(void* context, Hwnd w, uint32_t msg, uintptr_t wParam, intptr
     case control::kVersionMessage:
     case control::kStateMessage:
     case control::kSetStateMessage: return app.pause.onControlMessage(w, msg, wParam, lParam);
+    case control::kReloadMessage: return app.onReload(w, msg, wParam, lParam);
     default: return app.host.defWindowProc(w, msg, wParam, lParam);
     }
 }

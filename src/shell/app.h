@@ -53,6 +53,8 @@ struct App : GestureSink {
     // The window's messages that are the program's as a whole.
     intptr_t onTick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
     intptr_t onDestroy(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    // The control protocol's reload: 1 when done, 0 without the magic.
+    intptr_t onReload(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
     void onGesture(const GestureEvent& event) override;
 };

@@ -4,6 +4,7 @@
 
 #include "text/shift_jis.h"
 #include "text/text_builder.h"
+#include "texts/program_texts.h"
 
 namespace orbiton {
 
@@ -20,7 +21,8 @@ constexpr size_t kBesideCapacity = kProgramPathCapacity + kLongestName;
 constexpr size_t kQuotedCapacity = kBesideCapacity + 2;
 // The box's text and the path after it: never cut either.
 constexpr size_t kBoxTextCapacity = 512;
-static_assert(lengthOf(kGuideBoxJapanese.text) < kBoxTextCapacity && lengthOf(kGuideBoxEnglish.text) < kBoxTextCapacity);
+static_assert(lengthOf(textOf(TextId::GuideBoxText, Language::Japanese)) < kBoxTextCapacity &&
+              lengthOf(textOf(TextId::GuideBoxText, Language::English)) < kBoxTextCapacity);
 constexpr size_t kBoxCapacity = kBoxTextCapacity + kBesideCapacity;
 
 // The length of the path's folder, its last backslash included; 0 when it
@@ -80,10 +82,9 @@ void runHelp(Host& host, Hinstance instance, Language language, Hwnd owner) {
         TextBuilder(guide, sizeof guide).add(folder).add(guideName);
         if (isFile(host, guide) && openGuide(host, owner, guide)) return;
     }
-    const GuideBoxText& box = english ? kGuideBoxEnglish : kGuideBoxJapanese;
     char text[kBoxCapacity];
-    TextBuilder(text, sizeof text).add(box.text).add(guide);
-    host.messageBox(owner, text, box.caption, MB_OK_ | MB_ICONINFORMATION_);
+    TextBuilder(text, sizeof text).add(textOf(TextId::GuideBoxText, language)).add(guide);
+    host.messageBox(owner, text, textOf(TextId::GuideBoxCaption, language), MB_OK_ | MB_ICONINFORMATION_);
 }
 
 }  // namespace orbiton

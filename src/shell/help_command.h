@@ -16,23 +16,10 @@ constexpr const char* kHelpFile = "orbi32.hlp";
 constexpr const char* kGuideJapanese = "README-ja.txt";
 constexpr const char* kGuideEnglish = "README-en.txt";
 
-// The box that says where the guide is when it cannot be opened; the path
-// (or, when the program cannot tell its own folder, the guide's bare name)
-// follows the text.
-struct GuideBoxText {
-    const char* caption;
-    const char* text;
-};
-constexpr GuideBoxText kGuideBoxJapanese = {
-    "ORBITON ヘルプ",
-    "ユーザーガイドを開けませんでした。\nガイドは ORBITON と同じフォルダーにある次のファイルです。\n"
-    "メモ帳などで開いてください。\n\n",
-};
-constexpr GuideBoxText kGuideBoxEnglish = {
-    "ORBITON Help",
-    "The user guide could not be opened.\nIt is this file, in the folder of ORBITON;\n"
-    "open it with Notepad or another text editor.\n\n",
-};
+// The box that says where the guide is when it cannot be opened has its
+// caption and text in texts/program_texts.inc (GuideBoxCaption,
+// GuideBoxText); the path (or, when the program cannot tell its own folder,
+// the guide's bare name) follows the text.
 
 // Room for every path the platform's calls take (MAX_PATH_ - 1
 // characters), each character up to two bytes in code page 932.

@@ -117,7 +117,7 @@ void MainPanel::runCommand(Hwnd w, PanelButton button) {
     switch (button) {
     case SetupButton: runSetupMenuDialog(setup, w); break;
     case HelpButton: runHelp(host, startup.instance, setup.model.settings.language, w); break;
-    case AboutButton: AboutDialog{host}.run(startup.instance, w); break;
+    case AboutButton: AboutDialog{host, setup.model.settings.language}.run(startup.instance, w); break;
     default: break;
     }
 }

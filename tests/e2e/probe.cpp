@@ -68,6 +68,7 @@ int usage() {
         "  move HWND|TITLE_PREFIX X Y\n"
         "  reg-dacl SUBKEY read|all\n"
         "        SUBKEY is a key under HKEY_CURRENT_USER\n"
+        "  text-fit EXE ID [DIALOG]\n"
         "        DIALOG is a 0x... handle or a dialog's exact caption\n",
         stderr);
     return 2;
@@ -1209,6 +1210,103 @@ int cmdRegDacl(const char* subKey, const char* level) {
     return rc == ERROR_SUCCESS ? 0 : 3;
 }
 
+// text-fit EXE ID [DIALOG]: whether each text of dialog template ID fits its
+// control. The template is created here, hidden, as dialog-map does, so its
+// font and its controls' rectangles are the program's (setup_templates.sh
+// holds the two equal) and this process can measure with that font; with
+// DIALOG (a running dialog of that template) each control's text is the
+// one the control in the same place of its tab order shows there, read in
+// wide form, and a control hidden there is left out. For each static text, push button, check box, radio button and
+// group box with a text, one line:
+//   fit|clip ID CLASS TEXT_WIDTH AVAILABLE TEXT
+// TEXT_WIDTH is GetTextExtentPoint32W of the text without its mnemonic
+// marks in the dialog's font; AVAILABLE is the control's client width less
+// what the control itself draws beside its text: the box of a check box or
+// radio button and the gap after it, a push button's frame, a group box's
+// indent on either side.
+int cmdTextFit(int argc, char** argv) {
+    static DialogTemplate t;
+    const WORD* raw = nullptr;
+    if (int rc = readTemplate(argv[2], argv[3], t, &raw)) return rc;
+    HWND live = nullptr;
+    if (argc == 5 && !(live = dialogArg(argv[4]))) {
+        fprintf(stderr, "probe: no dialog %s\n", argv[4]);
+        return 1;
+    }
+    HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), (LPCDLGTEMPLATEW)raw, nullptr,
+                                             inertDialogProc, 0);
+    if (!dialog) return 3;
+    HDC dc = GetDC(dialog);
+    HGDIOBJ previous = SelectObject(dc, (HFONT)SendMessageW(dialog, WM_GETFONT, 0, 0));
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(dc, &metrics);
+    const int checkBox = GetSystemMetrics(SM_CXMENUCHECK) + metrics.tmAveCharWidth / 2;
+    const int buttonFrame = 2 * (GetSystemMetrics(SM_CXEDGE) + 1);
+    HWND shown = live ? GetWindow(live, GW_CHILD) : nullptr;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        // The running dialog's control of the same place; several have the id -1.
+        HWND twin = shown;
+        if (shown) shown = GetWindow(shown, GW_HWNDNEXT);
+        const int id = (short)GetDlgCtrlID(c);
+        wchar_t cls[64] = L"";
+        GetClassNameW(c, cls, 64);
+        const LONG style = GetWindowLongW(c, GWL_STYLE);
+        int margin = 0;
+        if (lstrcmpiW(cls, L"Static") == 0) {
+            const LONG type = style & SS_TYPEMASK;
+            if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT && type != SS_LEFTNOWORDWRAP) continue;
+        } else if (lstrcmpiW(cls, L"Button") == 0) {
+            switch (style & BS_TYPEMASK) {
+            case BS_PUSHBUTTON: case BS_DEFPUSHBUTTON: margin = buttonFrame; break;
+            case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON:
+            case BS_3STATE: case BS_AUTO3STATE: margin = checkBox; break;
+            case BS_GROUPBOX: margin = 2 * metrics.tmAveCharWidth; break;
+            default: continue;
+            }
+        } else {
+            continue;
+        }
+        wchar_t text[512] = L"";
+        if (live) {
+            if (!twin || (short)GetDlgCtrlID(twin) != id) {
+                fprintf(stderr, "probe: dialog %s is not of template %s\n", argv[4], argv[3]);
+                return 3;
+            }
+            if (!IsWindowVisible(twin)) continue;
+            DWORD_PTR n = 0;
+            if (!SendMessageTimeoutW(twin, WM_GETTEXT, 512, (LPARAM)text, SMTO_NORMAL, kDefaultTimeoutMs, &n)) return 3;
+            text[n < 512 ? n : 511] = L'\0';
+        } else {
+            GetWindowTextW(c, text, 512);
+        }
+        if (!text[0]) continue;
+        // The text as drawn: "&x" shows x underlined, "&&" one "&".
+        wchar_t drawn[512];
+        int length = 0;
+        for (const wchar_t* p = text; *p; ++p) {
+            if (*p == L'&' && p[1]) ++p;
+            drawn[length++] = *p;
+        }
+        SIZE extent = {};
+        GetTextExtentPoint32W(dc, drawn, length, &extent);
+        RECT client;
+        GetClientRect(c, &client);
+        const long available = client.right - margin;
+        char shownText[1024];
+        if (!WideCharToMultiByte(CP_ACP, 0, text, -1, shownText, sizeof shownText, nullptr, nullptr)) return 3;
+        wchar_t wideClass[64];
+        char className[64];
+        lstrcpynW(wideClass, cls, 64);
+        WideCharToMultiByte(CP_ACP, 0, wideClass, -1, className, sizeof className, nullptr, nullptr);
+        printf("%s\t%d\t%s\t%ld\t%ld\t%s\n", extent.cx <= available ? "fit" : "clip", id, className, extent.cx,
+               available, shownText);
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(dialog, dc);
+    DestroyWindow(dialog);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1261,5 +1359,6 @@ int main(int argc, char** argv) {
     if (strcmp(cmd, "move") == 0 && argc == 5) return cmdMove(argv[2], argv[3], argv[4]);
     if (strcmp(cmd, "wide-items") == 0 && argc == 4) return cmdWideItems(argv[2], argv[3]);
     if (strcmp(cmd, "reg-dacl") == 0 && argc == 4) return cmdRegDacl(argv[2], argv[3]);
+    if (strcmp(cmd, "text-fit") == 0 && (argc == 4 || argc == 5)) return cmdTextFit(argc, argv);
     return usage();
 }

@@ -55,7 +55,7 @@ constexpr Name kMessages[] = {
     {WM_TIMER_, "WM_TIMER"},           {LB_SETCURSEL_, "LB_SETCURSEL"},
     {WM_LBUTTONDOWN_, "WM_LBUTTONDOWN"}, {WM_LBUTTONUP_, "WM_LBUTTONUP"},
     {WM_LBUTTONDBLCLK_, "WM_LBUTTONDBLCLK"}, {WM_USER_, "WM_USER"},
-    {WM_USER_ + 1, "WM_USER+1"},       {WM_USER_ + 2, "WM_USER+2"},
+    {WM_USER_ + 1, "WM_USER+1"},       {WM_USER_ + 2, "WM_USER+2"},       {WM_USER_ + 3, "WM_USER+3"},
     {WM_INITDIALOG_, "WM_INITDIALOG"}, {LB_ADDSTRING_, "LB_ADDSTRING"},
     {LB_GETCURSEL_, "LB_GETCURSEL"},   {LB_GETCOUNT_, "LB_GETCOUNT"},
 };
@@ -168,7 +168,8 @@ FakeHost::FakeHost() {
     systemMetrics[SM_CYSCREEN_] = 480;
     systemMetrics[SM_CYCAPTION_] = 18;
     for (ActionCode code = 0; code <= 999; ++code)
-        if (const char* label = builtInActionLabel(code)) strings[actionLabelId(code)] = label;
+        for (Language language : {Language::Japanese, Language::English})
+            if (const char* label = builtInActionLabel(code, language)) strings[actionLabelId(code, language)] = label;
 }
 
 void FakeHost::note(const char* format, ...) {

@@ -160,7 +160,8 @@ struct FakeHost : Host {
     bool imeAvailable = true;
     bool imeOpen = false;
     bool globalAllocFails = false;  // GlobalAlloc returns no block
-    // Strings served by loadString: id -> text; by default the built-in labels.
+    // Strings served by loadString: id -> text; by default the built-in
+    // labels, Japanese and English.
     std::map<uint32_t, std::string> strings;
 
     // ---- What the program did -------------------------------------------

@@ -77,11 +77,90 @@ const std::vector<DialogControl>& sensitivityTemplate() {
     return controls;
 }
 
+const std::vector<DialogControl>& englishSetupMenuTemplate() {
+    static const std::vector<DialogControl> controls = {
+        {1, "DefPushButton", "Close"},
+        {1006, "Button", "&General settings"},
+        {1007, "Button", "&Clockwise"},
+        {1012, "Button", "C&ounterclockwise"},
+        {1013, "Button", "&Right button + clockwise"},
+        {1014, "Button", "Right button + cou&nterclockwise"},
+        {1015, "Button", "&Left button + clockwise"},
+        {1016, "Button", "Left button + counterclock&wise"},
+    };
+    return controls;
+}
+
+const std::vector<DialogControl>& englishGeneralSettingsTemplate() {
+    static const std::vector<DialogControl> controls = {
+        {1, "DefPushButton", "O&K"},
+        {2, "Button", "Can&cel"},
+        {1018, "AutoCheckBox", "Confirm before every actio&n"},
+        {-1, "Static", "Timeout"},
+        {5002, "Edit", ""},
+        {-1, "Static", "milliseconds"},
+        {-1, "GroupBox", "When to stop ORBITON"},
+        {1019, "AutoRadioButton", "Right-click the ORBITON icon"},
+        {1020, "AutoRadioButton", "CapsLock &ON"},
+        {1021, "AutoRadioButton", "CapsLock O&FF"},
+        {-1, "Static", "Radius"},
+        {5006, "Edit", ""},
+        {-1, "Static", "dots or less: ignored"},
+    };
+    return controls;
+}
+
+const std::vector<DialogControl>& englishGestureAssignmentTemplate() {
+    static const std::vector<DialogControl> controls = {
+        {1, "DefPushButton", "O&K"},
+        {2, "Button", "Can&cel"},
+        {1018, "AutoCheckBox", "Split in &four"},
+        {5001, "ListBox", ""},
+        {5002, "Edit", ""},
+        {5000, "Button", "..."},
+        {5003, "Static", "Static"},
+        {5005, "ListBox", ""},
+        {5007, "Static", "Static"},
+        {5006, "Edit", ""},
+        {5004, "Button", "..."},
+        {5009, "ListBox", ""},
+        {5011, "Static", "Static"},
+        {5010, "Edit", ""},
+        {5008, "Button", "..."},
+        {5013, "ListBox", ""},
+        {5015, "Static", "Static"},
+        {5014, "Edit", ""},
+        {5012, "Button", "..."},
+        {5017, "ListBox", ""},
+        {5019, "Static", "Static"},
+        {5018, "Edit", ""},
+        {5016, "Button", "..."},
+        {1025, "Button", "&Sensitivity"},
+    };
+    return controls;
+}
+
+const std::vector<DialogControl>& englishSensitivityTemplate() {
+    static const std::vector<DialogControl> controls = {
+        {1, "DefPushButton", "O&K"},
+        {2, "Button", "Can&cel"},
+        {1019, "AutoRadioButton", "Over 3/4 of a turn"},
+        {1020, "AutoRadioButton", "Over a full turn (4/4)"},
+        {1021, "AutoRadioButton", "Two full turns"},
+        {-1, "GroupBox", ""},
+    };
+    return controls;
+}
+
 void installSetupTemplates(FakeHost& host) {
     host.dialogTemplates[103] = setupMenuTemplate();
     host.dialogTemplates[109] = generalSettingsTemplate();
     host.dialogTemplates[104] = gestureAssignmentTemplate();
     host.dialogTemplates[114] = sensitivityTemplate();
+    host.dialogTemplates[1103] = englishSetupMenuTemplate();
+    host.dialogTemplates[1109] = englishGeneralSettingsTemplate();
+    host.dialogTemplates[1104] = englishGestureAssignmentTemplate();
+    host.dialogTemplates[1114] = englishSensitivityTemplate();
 }
 
 SetupProgram::SetupProgram(const Seeder& seed)

@@ -17,7 +17,15 @@ const std::vector<DialogControl>& generalSettingsTemplate();
 const std::vector<DialogControl>& gestureAssignmentTemplate();
 const std::vector<DialogControl>& sensitivityTemplate();
 
-// Puts the four templates into the fake's dialog templates.
+// Their English twins, dialogs 1103, 1109, 1104 and 1114: the same
+// controls with the English texts.
+const std::vector<DialogControl>& englishSetupMenuTemplate();
+const std::vector<DialogControl>& englishGeneralSettingsTemplate();
+const std::vector<DialogControl>& englishGestureAssignmentTemplate();
+const std::vector<DialogControl>& englishSensitivityTemplate();
+
+// Puts the four templates and their English twins into the fake's dialog
+// templates.
 void installSetupTemplates(FakeHost& host);
 
 // The started program over a desktop that has the setup templates, seeded

@@ -6,6 +6,7 @@
 #include "shell/help_command.h"
 #include "support/fake_host.h"
 #include "support/started_program.h"
+#include "texts/program_texts.h"
 
 namespace orbiton {
 namespace {
@@ -26,8 +27,8 @@ std::string notepad(const std::string& guide) {
     return "ShellExecute " + hex(kOwner) + " open notepad.exe \"" + guide + "\" (null) SW_SHOWNORMAL";
 }
 std::string box(Language language, const std::string& where) {
-    const GuideBoxText& b = language == Language::English ? kGuideBoxEnglish : kGuideBoxJapanese;
-    return "MessageBox " + hex(kOwner) + " " + b.caption + " MB_ICONINFORMATION " + b.text + where;
+    return "MessageBox " + hex(kOwner) + " " + textOf(TextId::GuideBoxCaption, language) + " MB_ICONINFORMATION " +
+           textOf(TextId::GuideBoxText, language) + where;
 }
 
 // What HELP does, by what lies beside the program and what the platform

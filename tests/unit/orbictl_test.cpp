@@ -32,6 +32,7 @@ enum class Kind {
 struct FakePanel {
     Kind kind;
     bool paused = false;
+    int reloads = 0;
 };
 
 intptr_t fakePanelProcedure(void* context, Hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
@@ -43,6 +44,10 @@ intptr_t fakePanelProcedure(void* context, Hwnd, uint32_t msg, uintptr_t wParam,
     case control::kSetStateMessage:
         if (p.kind == Kind::Refusing || lParam != static_cast<intptr_t>(control::kControlMagic)) return 0;
         p.paused = wParam == 0;
+        return 1;
+    case control::kReloadMessage:
+        if (p.kind == Kind::Refusing || lParam != static_cast<intptr_t>(control::kControlMagic)) return 0;
+        ++p.reloads;
         return 1;
     default: return 0;
     }
@@ -97,8 +102,14 @@ struct Desk {
         args.insert(args.begin(), "orbictl");
         Result r;
         CapturingConsole console(r, writableLines);
-        r.code = orbictl::run(static_cast<int>(args.size()), args.data(), host, console);
+        r.code = orbictl::run(static_cast<int>(args.size()), args.data(), host, host, console);
         return r;
+    }
+
+    std::vector<int> reloads() const {
+        std::vector<int> counts;
+        for (const FakePanel& p : panels) counts.push_back(p.reloads);
+        return counts;
     }
 
     std::vector<bool> pausedFlags() const {
@@ -317,9 +328,10 @@ TEST(Orbictl, HelpDocumentsTheCommandsAndExitCodesWithoutAPanel) {
         };
         for (const char* line : {"  0  done", "  1  usage error", "  2  no panel running",
                                  "  3  a panel did not answer, or refused (answered 0)",
-                                 "  4  the output could not be written"})
+                                 "  4  the output could not be written",
+                                 "  5  the setting could not be stored"})
             EXPECT_TRUE(has(line)) << line;
-        for (const char* command : {"status", "pause", "resume", "toggle", "version", "-h, --help"}) {
+        for (const char* command : {"status", "pause", "resume", "toggle", "version", "option", "-h, --help"}) {
             bool listed = false;
             for (const std::string& l : r.out) listed = listed || l.rfind(std::string("  ") + command + " ", 0) == 0;
             EXPECT_TRUE(listed) << command;
@@ -352,7 +364,7 @@ TEST(Orbictl, DrivesTheProgramsOwnPanel) {
         Result r;
         CapturingConsole console(r);
         const char* argv[] = {"orbictl", s.command};
-        EXPECT_EQ(orbictl::run(2, argv, host, console), 0);
+        EXPECT_EQ(orbictl::run(2, argv, host, host, console), 0);
         EXPECT_EQ(r.out, s.out);
         EXPECT_TRUE(r.err.empty());
         EXPECT_EQ(app.pause.paused, s.paused);
@@ -373,7 +385,7 @@ TEST(Orbictl, PausesAPanelThatIsStillBeingCreated) {
         host.whileCreating = [desktop, &during](Hwnd) {
             CapturingConsole console(during);
             const char* argv[] = {"orbictl", "pause"};
-            during.code = orbictl::run(2, argv, *desktop, console);
+            during.code = orbictl::run(2, argv, *desktop, *desktop, console);
         };
     });
     ASSERT_TRUE(p.started);
@@ -384,7 +396,7 @@ TEST(Orbictl, PausesAPanelThatIsStillBeingCreated) {
     Result after;
     CapturingConsole console(after);
     const char* argv[] = {"orbictl", "status"};
-    EXPECT_EQ(orbictl::run(2, argv, p.host, console), 0);
+    EXPECT_EQ(orbictl::run(2, argv, p.host, p.host, console), 0);
     EXPECT_EQ(after.out, std::vector<std::string>{"paused, version 1.21"});
     // Detection is paused: a tick with the cursor moved ends before the tracker.
     p.host.cursor = {500, 300};
@@ -407,6 +419,191 @@ TEST(Orbictl, VersionAnswersReadAsMajorDotMinor) {
     }
     // The client is released with the panel it talks to.
     EXPECT_STREQ(orbictl::ownVersion(), orbictl::versionText(control::kVersionAnswer).text);
+}
+
+// ---- option NAME [VALUE] ---------------------------------------------------------
+
+const char* const kGeneralKey = "Software\\ORBITON\\ORBITON";
+
+// Without VALUE, the setting as the program reads it: the language in force
+// for a writable option (whatever is stored), any other value's text as
+// stored. NAME is in any case, as registry value names are. Nothing is sent
+// and nothing is written.
+TEST(OrbictlOption, ShowsOneSettingAsTheProgramReadsIt) {
+    struct Case {
+        const char* name;
+        const char* stored;  // "Language", nullptr for none
+        std::vector<const char*> args;
+        std::vector<std::string> out;
+    };
+    const Case cases[] = {
+        {"nothing stored: Japanese", nullptr, {"option", "language"}, {"ja"}},
+        {"en", "en", {"option", "language"}, {"en"}},
+        {"ja", "ja", {"option", "language"}, {"ja"}},
+        {"another text reads as Japanese", "fr", {"option", "language"}, {"ja"}},
+        {"EN is not en to the program", "EN", {"option", "language"}, {"ja"}},
+        {"the name in any case", "en", {"option", "LANGUAGE"}, {"en"}},
+        {"the name as stored", "en", {"option", "Language"}, {"en"}},
+        {"another stored value, as stored", "en", {"option", "timer"}, {"50"}},
+        {"and in any case", "en", {"option", "TIMER"}, {"50"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk d({Kind::Running});
+        d.host.setRegistryText(kGeneralKey, "timer", "50");
+        if (c.stored) d.host.setRegistryText(kGeneralKey, "Language", c.stored);
+        d.host.take();
+        const int writes = d.host.registryWrites;
+        const Result r = d.run(c.args);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_TRUE(r.err.empty());
+        EXPECT_TRUE(d.host.take().empty()) << "no panel is asked";
+        EXPECT_EQ(d.host.registryWrites, writes);
+        EXPECT_EQ(d.reloads(), std::vector<int>{0});
+    }
+    // Showing needs no panel; a name with no value stored is no option.
+    Desk none;
+    EXPECT_EQ(none.run({"option", "language"}).out, std::vector<std::string>{"ja"});
+    const Result missing = none.run({"option", "kakunin"});
+    EXPECT_EQ(missing.code, orbictl::kExitUsage);
+    ASSERT_FALSE(missing.err.empty());
+    EXPECT_EQ(missing.err.front(), "orbictl: unknown option 'kakunin': no such value is stored");
+}
+
+// With VALUE, the option is stored under its own name in the general
+// subkey, then every panel is asked to reload: each one's line says it did,
+// or the failure is named as for the other commands.
+TEST(OrbictlOption, StoresTheValueThenEveryPanelReloads) {
+    using K = Kind;
+    const std::string magic = hex(control::kControlMagic);
+    struct Case {
+        const char* name;
+        std::vector<Kind> panels;
+        std::vector<const char*> args;
+        int code;
+        std::vector<std::string> out;
+        std::vector<std::string> err;
+        std::vector<int> reloads;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"no panel: stored for the next start", {}, {"option", "language", "en"}, 0,
+         {"stored; no ORBITON panel is running, the program reads it when it starts"}, {}, {}, "en"},
+        {"one panel", {K::Running}, {"option", "language", "en"}, 0, {"reloaded"}, {}, {1}, "en"},
+        {"a paused panel reloads too", {K::Paused}, {"option", "language", "ja"}, 0, {"reloaded"}, {}, {1}, "ja"},
+        {"the value in any case, stored as the program reads it", {K::Running}, {"option", "Language", "EN"}, 0,
+         {"reloaded"}, {}, {1}, "en"},
+        {"two panels", {K::Running, K::Paused}, {"option", "language", "en"}, 0,
+         {"0x00000103: reloaded", "0x00000105: reloaded"}, {}, {1, 1}, "en"},
+        {"a hung panel is named, the other still reloads", {K::Hung, K::Running}, {"option", "language", "en"}, 3,
+         {"0x00000105: reloaded"}, {"orbictl: panel 0x00000103 did not answer"}, {0, 1}, "en"},
+        {"a refusing panel", {K::Refusing}, {"option", "language", "en"}, 3, {},
+         {"orbictl: panel 0x00000103 refused (answered 0)"}, {0}, "en"},
+        {"a mute window", {K::Mute}, {"option", "language", "en"}, 3, {},
+         {"orbictl: panel 0x00000103 refused (answered 0)"}, {0}, "en"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk d(c.panels);
+        d.host.take();
+        d.host.registryWriteLog.clear();
+        const Result r = d.run(c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(d.reloads(), c.reloads);
+        EXPECT_EQ(d.host.registryWriteLog,
+                  std::vector<std::string>{std::string("software\\orbiton\\orbiton\\Language=") + c.stored});
+        std::vector<std::string> sent;
+        for (Hwnd panel : d.handles)
+            sent.push_back("SendMessageTimeout " + hex(panel) + " WM_USER+3 0x0 " + magic + " SMTO_ABORTIFHUNG 2000");
+        EXPECT_EQ(d.host.take(), sent);
+        EXPECT_EQ(d.host.registryText(kGeneralKey, "Language"), c.stored);
+    }
+}
+
+// A wrong option or value is a usage error: nothing is stored, no panel is
+// asked, and the usage follows on standard error.
+TEST(OrbictlOption, BadUsageStoresAndSendsNothing) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"option"}, "orbictl: option needs a NAME"},
+        {{"option", "language", "fr"}, "orbictl: option 'language' takes en or ja, not 'fr'"},
+        {{"option", "language", ""}, "orbictl: option 'language' takes en or ja, not ''"},
+        {{"option", "language", "english"}, "orbictl: option 'language' takes en or ja, not 'english'"},
+        {{"option", "timer", "20"}, "orbictl: option 'timer' cannot be written (options: language)"},
+        {{"option", "iniset", "0"}, "orbictl: option 'iniset' cannot be written (options: language)"},
+        {{"option", "language", "en", "now"}, "orbictl: unexpected argument 'now'"},
+        {{"OPTION", "language"}, "orbictl: unknown command 'OPTION'"},
+    };
+    const std::vector<std::string> usage = helpText();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        Desk d({Kind::Running});
+        d.host.take();
+        const Result r = d.run(c.args);
+        EXPECT_EQ(r.code, orbictl::kExitUsage);
+        EXPECT_TRUE(r.out.empty());
+        std::vector<std::string> expected{c.error};
+        expected.insert(expected.end(), usage.begin(), usage.end());
+        EXPECT_EQ(r.err, expected);
+        EXPECT_TRUE(d.host.take().empty());
+        EXPECT_EQ(d.host.registryWrites, 0);
+        EXPECT_EQ(d.reloads(), std::vector<int>{0});
+    }
+}
+
+// A value that cannot be stored (a key that grants reading only) fails with
+// its own code, and no panel is asked to reload.
+TEST(OrbictlOption, AValueThatCannotBeStoredFailsWithoutAReload) {
+    Desk d({Kind::Running});
+    d.host.setRegistryText(kGeneralKey, "iniset", "1");
+    d.host.limitKeyAccess(kGeneralKey, testing::KEY_READ_);
+    d.host.take();
+    const Result r = d.run({"option", "language", "en"});
+    EXPECT_EQ(r.code, orbictl::kExitSettingLost);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_EQ(r.err, std::vector<std::string>{
+                         "orbictl: could not store Language in HKEY_CURRENT_USER\\Software\\ORBITON\\ORBITON"});
+    EXPECT_TRUE(d.host.take().empty());
+    EXPECT_EQ(d.reloads(), std::vector<int>{0});
+    EXPECT_EQ(d.host.registryText(kGeneralKey, "Language"), "<missing>");
+}
+
+// The program's own panel: after `option language en` its next dialog is
+// English, at once, and `option language ja` brings Japanese back.
+TEST(OrbictlOption, SwitchesTheProgramsOwnPanelAtOnce) {
+    testing::StartedProgram p(testing::installed);
+    ASSERT_TRUE(p.started);
+    auto orbictl = [&p](std::vector<const char*> args) {
+        args.insert(args.begin(), "orbictl");
+        Result r;
+        CapturingConsole console(r);
+        r.code = orbictl::run(static_cast<int>(args.size()), args.data(), p.host, p.host, console);
+        return r;
+    };
+    auto aboutTemplate = [&p]() {
+        p.host.take();
+        p.send(WM_LBUTTONDOWN_, 1, (68 << 16) | 152);
+        p.send(WM_LBUTTONUP_, 0, (68 << 16) | 152);
+        for (const std::string& line : p.host.take())
+            if (line.rfind("DialogBox ", 0) == 0) return line.substr(0, line.find(' ', 10));
+        return std::string("none");
+    };
+    EXPECT_EQ(aboutTemplate(), "DialogBox 102");
+    Result r = orbictl({"option", "language", "en"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, std::vector<std::string>{"reloaded"});
+    EXPECT_EQ(p.app.model.settings.language, Language::English);
+    EXPECT_EQ(orbictl({"option", "language"}).out, std::vector<std::string>{"en"});
+    EXPECT_EQ(aboutTemplate(), "DialogBox 1102");
+    EXPECT_EQ(orbictl({"option", "language", "ja"}).code, 0);
+    EXPECT_EQ(aboutTemplate(), "DialogBox 102");
+    EXPECT_EQ(p.host.registryText(kGeneralKey, "Language"), "ja");
 }
 
 }  // namespace

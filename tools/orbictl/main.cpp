@@ -27,7 +27,7 @@ struct StandardConsole final : orbiton::orbictl::Console {
 int main(int argc, char** argv) {
     orbiton::Win32Host host;
     StandardConsole console;
-    const int code = orbiton::orbictl::run(argc, argv, host, console);
+    const int code = orbiton::orbictl::run(argc, argv, host, host, console);
     std::fflush(stdout);
     return code;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "control/control_protocol.h"
+#include "settings/settings_store.h"
 #include "text/text_builder.h"
 
 #ifndef ORBICTL_VERSION
@@ -19,6 +20,7 @@ namespace {
 using control::kControlMagic;
 using control::kPanelClass;
 using control::kPanelTitle;
+using control::kReloadMessage;
 using control::kSetStateMessage;
 using control::kStateMessage;
 using control::kVersionMessage;
@@ -27,6 +29,7 @@ using control::kVersionMessage;
 // The line on the timeout goes between the two parts.
 constexpr const char* kUsageHead[] = {
     "usage: orbictl COMMAND",
+    "       orbictl option NAME [VALUE]",
     "Controls every running ORBITON panel: each top-level window of class and",
     "title ORBITON32.",
     "",
@@ -37,6 +40,15 @@ constexpr const char* kUsageHead[] = {
     "  toggle     pause every panel when at least one of them runs; resume them all",
     "             when all are paused",
     "  version    print orbictl's own version, then each panel's",
+    "  option NAME [VALUE]",
+    "             without VALUE, print the setting NAME of",
+    "             HKEY_CURRENT_USER\\Software\\ORBITON\\ORBITON as the program reads it;",
+    "             with VALUE, store it there and have every panel read its settings",
+    "             again, so that the change shows at once (with no panel running,",
+    "             the program reads it when it starts). NAME is in any case.",
+    "             Options that can be written:",
+    "               language en|ja   the language of everything the program shows",
+    "             Any other stored value can be shown, not written.",
     "  -h, --help print this text",
     "",
     "With one panel, its line is the answer alone (\"running, version 1.21\").",
@@ -52,9 +64,10 @@ constexpr const char* kUsageTail[] = {
     "  2  no panel running",
     "  3  a panel did not answer, or refused (answered 0)",
     "  4  the output could not be written",
+    "  5  the setting could not be stored",
 };
 
-enum class Command { Status, Pause, Resume, Toggle, Version };
+enum class Command { Status, Pause, Resume, Toggle, Version, Option };
 
 struct CommandName {
     const char* name;
@@ -63,8 +76,44 @@ struct CommandName {
 
 constexpr CommandName kCommands[] = {
     {"status", Command::Status}, {"pause", Command::Pause},     {"resume", Command::Resume},
-    {"toggle", Command::Toggle}, {"version", Command::Version},
+    {"toggle", Command::Toggle}, {"version", Command::Version}, {"option", Command::Option},
 };
+
+// An option that orbictl writes: the general value of that name, and the
+// texts it takes (the first is the one in force when nothing else is
+// stored). Its value in force is one of them: the program reads anything
+// else as the first.
+struct WritableOption {
+    const char* name;  // as the program stores it
+    const char* values[2];
+    const char* valueInForce(const char* stored) const {
+        for (const char* v : values)
+            if (std::strcmp(v, stored) == 0) return v;
+        return values[0];
+    }
+};
+
+// "Language": English only for exactly "en" (settings_store.h).
+constexpr WritableOption kWritableOptions[] = {
+    {"Language", {kJapaneseText, kEnglishText}},
+};
+
+bool sameLetters(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(*a) != lower(*b)) return false;
+    }
+    return *a == *b;
+}
+
+const WritableOption* writableOption(const char* name) {
+    for (const WritableOption& o : kWritableOptions)
+        if (sameLetters(o.name, name)) return &o;
+    return nullptr;
+}
+
+// Room for any general value's text.
+constexpr uint32_t kOptionCapacity = kMaxTextBytes + 1;
 
 bool isHelp(const char* arg) { return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0; }
 
@@ -224,6 +273,16 @@ struct Session {
         for (Hwnd panel : answering) setPaused(panel, anyRunning);
     }
 
+    // Every panel reads its settings again; each says so, or is reported.
+    void reloadAll() {
+        for (Hwnd panel : panels) {
+            intptr_t answer = 0;
+            if (!ask(panel, kReloadMessage, 0, static_cast<intptr_t>(kControlMagic), answer)) continue;
+            if (answer == 0) refused(panel);
+            else report(panel, "reloaded");
+        }
+    }
+
     void versions() {
         for (Hwnd panel : panels) {
             VersionText v;
@@ -261,7 +320,60 @@ struct WatchedConsole final : Console {
     void err(const char* line) override { console.err(line); }
 };
 
-int runCommand(int argc, const char* const* argv, Windowing& windows, Console& console) {
+// option NAME: the value as the program reads it. A writable option shows
+// its value in force (the stored text, or what the program takes instead);
+// any other name shows its stored text as it is, for a look at the other
+// settings (registry value names are in any case, so is NAME).
+int showOption(SettingsStore& store, Console& console, const char* name) {
+    char stored[kOptionCapacity];
+    const bool found = store.readStoredText(kGeneralSubkey, name, kOptionCapacity, stored);
+    if (const WritableOption* option = writableOption(name)) {
+        console.out(option->valueInForce(stored));
+        return kExitDone;
+    }
+    if (!found) return usageError(console, Line({"unknown option '", name, "': no such value is stored"}));
+    console.out(stored);
+    return kExitDone;
+}
+
+// option NAME VALUE: stores one of the option's texts (in any case, stored
+// as written here), then asks every panel to read its settings again.
+int writeOption(Session& session, SettingsStore& store, const char* name, const char* value) {
+    Console& console = session.console;
+    const WritableOption* option = writableOption(name);
+    if (option == nullptr)
+        return usageError(console, Line({"option '", name, "' cannot be written (options: language)"}));
+    const char* text = nullptr;
+    for (const char* v : option->values)
+        if (sameLetters(v, value)) text = v;
+    if (text == nullptr)
+        return usageError(console, Line({"option '", name, "' takes ", option->values[1], " or ", option->values[0],
+                                         ", not '", value, "'"}));
+    if (!store.writeValueChecked(kGeneralSubkey, option->name, text)) {
+        console.err(
+            Line({"orbictl: could not store ", option->name, " in HKEY_CURRENT_USER\\Software\\ORBITON\\ORBITON"}).text);
+        return kExitSettingLost;
+    }
+    findPanels(session.windows, session.panels);
+    if (session.panels.empty()) {
+        console.out("stored; no ORBITON panel is running, the program reads it when it starts");
+        return kExitDone;
+    }
+    session.reloadAll();
+    return session.failed ? kExitNoAnswer : kExitDone;
+}
+
+int runOption(int argc, const char* const* argv, Windowing& windows, Registry& registry, Console& console) {
+    if (argc < 3) return usageError(console, Line({"option needs a NAME"}));
+    if (argc > 4) return usageError(console, Line({"unexpected argument '", argv[4], "'"}));
+    ConfigModel unused;  // the store's model; the client only reads and writes values
+    SettingsStore store(registry, unused);
+    if (argc == 3) return showOption(store, console, argv[2]);
+    Session session{windows, console, {}, false};
+    return writeOption(session, store, argv[2], argv[3]);
+}
+
+int runCommand(int argc, const char* const* argv, Windowing& windows, Registry& registry, Console& console) {
     if (argc < 2) return usageError(console, Line({"no command given"}));
     const char* name = argv[1];
     if (isHelp(name)) {
@@ -273,6 +385,7 @@ int runCommand(int argc, const char* const* argv, Windowing& windows, Console& c
     for (const CommandName& c : kCommands)
         if (std::strcmp(c.name, name) == 0) found = &c;
     if (found == nullptr) return usageError(console, Line({"unknown command '", name, "'"}));
+    if (found->command == Command::Option) return runOption(argc, argv, windows, registry, console);
     if (argc > 2) return usageError(console, Line({"unexpected argument '", argv[2], "'"}));
 
     if (found->command == Command::Version) console.out(Line({"orbictl ", ownVersion()}).text);
@@ -288,15 +401,16 @@ int runCommand(int argc, const char* const* argv, Windowing& windows, Console& c
     case Command::Resume: session.setAll(false); break;
     case Command::Toggle: session.toggle(); break;
     case Command::Version: session.versions(); break;
+    case Command::Option: break;  // handled above: it needs no panel to show
     }
     return session.failed ? kExitNoAnswer : kExitDone;
 }
 
 }  // namespace
 
-int run(int argc, const char* const* argv, Windowing& windows, Console& console) {
+int run(int argc, const char* const* argv, Windowing& windows, Registry& registry, Console& console) {
     WatchedConsole watched(console);
-    const int code = runCommand(argc, argv, windows, watched);
+    const int code = runCommand(argc, argv, windows, registry, watched);
     if (!watched.outputLost) return code;
     console.err("orbictl: standard output could not be written");
     // A code that already names a failure stays; only "done" would be untrue.

@@ -2,7 +2,8 @@
 //
 // It finds every running panel (several copies of the program may run),
 // sends each the control messages with a timeout, and says what they
-// answered. Everything here is portable: the windows come through the seam's
+// answered. Its option command shows or stores one general setting and
+// has every panel read its settings again. Everything here is portable: the windows come through the seam's
 // windowing role and the text goes to a Console, so the whole client runs
 // natively over the test host. The console program around it is main.cpp.
 #pragma once
@@ -20,6 +21,7 @@ enum ExitCode : int {
     kExitNoPanel = 2,
     kExitNoAnswer = 3,  // a panel did not answer in time, or refused (answered 0)
     kExitOutputLost = 4,  // all else done, but standard output could not be written
+    kExitSettingLost = 5,  // option: the value could not be stored
 };
 
 // How long one panel may take over one message. The panel answers between
@@ -38,8 +40,10 @@ protected:
     ~Console() = default;
 };
 
-// Runs one command line (argv[0] is the program's name) and returns its exit code.
-int run(int argc, const char* const* argv, Windowing& windows, Console& console);
+// Runs one command line (argv[0] is the program's name) and returns its exit
+// code. The registry is reached for the option command alone, through the
+// settings store, as the program reaches it.
+int run(int argc, const char* const* argv, Windowing& windows, Registry& registry, Console& console);
 
 // A version answer of the panel as text: "1.21" for 0x1501 (the minor
 // number with two digits at least, so 1.05 and 1.50 stay apart).
