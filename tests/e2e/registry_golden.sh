@@ -14,33 +14,10 @@
 set -u # no -e: a failed check is counted by check() and the scenario goes on
 source "$(dirname "$0")/lib.sh"
 
-golden=$E2E_ROOT/tests/e2e/golden
 exe32=$ORBITON_EXE
 exe64=${ORBITON_EXE64:-$E2E_ROOT/build/win64/orbiton.exe}
 
 e2e_setup
-
-# export_as NAME LABEL: the product key exported by `reg export` (UTF-16,
-# as Wine writes it; it has no time stamp or other varying part) compared
-# with the golden NAME.reg, or written there in the writing run.
-export_as() {
-  local name=$1 label=$2 file=$E2E_ARTIFACTS/${2//[^0-9a-z-]/_}-$1.reg
-  rm -f "$file"
-  if ! wine reg export 'HKCU\Software\ORBITON' "$(winpath "$file")" /y >/dev/null 2>&1; then
-    fail "$label: the key is exported $name"
-    return
-  fi
-  if [[ ${E2E_GOLDEN_WRITE:-} == 1 && $label == 32-bit ]]; then
-    mkdir -p "$golden" && cp "$file" "$golden/$name.reg"
-    e2e_log "wrote $golden/$name.reg"
-  fi
-  if cmp -s "$golden/$name.reg" "$file"; then
-    pass "$label: the export $name is the golden one, byte for byte"
-  else
-    fail "$label: the export $name is the golden one, byte for byte" \
-      "$(diff <(iconv -f UTF-16 -t UTF-8 "$golden/$name.reg" 2>&1) <(iconv -f UTF-16 -t UTF-8 "$file") | head -n 20)"
-  fi
-}
 
 # The same helpers as the setup scenarios, over this panel.
 open_from_menu() {
@@ -57,7 +34,7 @@ golden_steps() {
   local label=$1 cx cy general="動作環境の設定" program window
   check "$label: the panel appears on a first run" start_orbiton
   check "$label: the first run marks the installation" wait_until 10 first_run_done
-  export_as first-run "$label"
+  golden_export first-run "$label"
   read -r cx cy _ _ <<<"$(probe client "$ORBITON_PANEL")"
 
   # The general settings: every kind of control changed.
@@ -70,7 +47,7 @@ golden_steps() {
   probe set-text "$general" 5006 45
   probe click "$general" 1 >/dev/null
   check "$label: OK closes the general settings" closed "$general"
-  export_as general "$label"
+  golden_export general "$label"
 
   # The gesture assignment of 右ボタン＋左回り: a program with a Japanese
   # parameter for the whole screen, then split with a program, a window
@@ -89,7 +66,7 @@ golden_steps() {
   probe set-text ORBITON 5018 'C:\e2e\ﾏｰｶｰ\marker.exe 右下'
   probe click ORBITON 1 >/dev/null
   check "$label: OK closes the gesture assignment" closed ORBITON
-  export_as assign "$label"
+  golden_export assign "$label"
 
   # The sensitivity, from the assignment of 右回り: two turns.
   check "$label: the gesture assignment of 右回り opens" open_from_menu 1007 ORBITON
@@ -98,7 +75,7 @@ golden_steps() {
   probe click "感度調整" 1021 >/dev/null
   probe click "感度調整" 1 >/dev/null
   check "$label: OK closes the sensitivity" closed "感度調整"
-  export_as sensitivity "$label"
+  golden_export sensitivity "$label"
   probe click ORBITON 2 >/dev/null
   check "$label: Cancel closes the gesture assignment" closed ORBITON
   probe click Setup 1 >/dev/null
@@ -106,7 +83,7 @@ golden_steps() {
   stop_orbiton
   check_eq "$label: the program ends with 0" 0 $?
   # Nothing more is written on the way out.
-  export_as sensitivity "$label, after the end"
+  golden_export sensitivity "$label, after the end"
 }
 
 ORBITON_EXE=$exe32
