@@ -16,8 +16,15 @@
 # Japanese text goes through the probe's w- commands, which take wide
 # arguments and print UTF-8: the probe's ANSI commands would see the
 # texts through code page 1252 themselves.
+#
+# E2E_LOCALE_UNDER_TEST=ja_JP E2E_ACP_UNDER_TEST=932 runs the en_US part
+# under ja_JP instead: the check of the checks, which the program must pass
+# there whatever its host calls.
 set -u # no -e: a failed check is counted by check() and the scenario goes on
 source "$(dirname "$0")/lib.sh"
+
+locale=${E2E_LOCALE_UNDER_TEST:-en_US}
+acp=${E2E_ACP_UNDER_TEST:-1252}
 
 exe32=$ORBITON_EXE
 exe64=${ORBITON_EXE64:-$E2E_ROOT/build/win64/orbiton.exe}
@@ -124,7 +131,7 @@ ran_once_more() { [[ $(marker_lines) -gt $1 ]]; }
 # them, then the file chooser and the actions.
 en_steps() {
   local label=$1 cx cy menu dialog assign sens chooser program before list same
-  check_eq "$label: the ANSI code page is 1252" "1252" "$(wprobe acp | cut -d' ' -f1)"
+  check_eq "$label: the ANSI code page is $acp" "$acp" "$(wprobe acp | cut -d' ' -f1)"
   check "$label: the panel appears on a first run" start_orbiton
   check "$label: the first run marks the installation" wait_until 10 first_run_done
   check_eq "$label: the preset \"4,プログラム マネージャ\" is stored as its code page 932 bytes" \
@@ -174,7 +181,7 @@ en_steps() {
   screenshot "assign-$label"
   probe click "$assign" 1018 >/dev/null
   probe select "$assign" 5005 "$program"
-  wprobe w-set-text "$assign" 5006 'C:\e2e\marker.exe 左上'
+  wprobe w-set-text "$assign" 5006 'C:\e2e\marker.exe ソ表 左上'
   probe select "$assign" 5009 "$(position_of 4)"
   wprobe w-set-text "$assign" 5010 '(無題) - メモ帳'
   probe select "$assign" 5017 "$program"
@@ -222,7 +229,7 @@ en_steps() {
   fi
   before=$(marker_lines)
   draw_circle 300 230 100 ccw 1.25 3
-  if answer_box "$label: top left" 'アプリケーション起動\nC:\e2e\marker.exe 日本語の引数 ソ表'; then
+  if answer_box "$label: top left" 'アプリケーション起動\nC:\e2e\marker.exe ソ表 左上'; then
     check "$label: the program with the Japanese parameter runs" wait_until 10 ran_once_more "$before"
   fi
   before=$(marker_lines)
@@ -231,25 +238,31 @@ en_steps() {
     check "$label: the program in the folder ﾏｰｶｰ runs" wait_until 10 ran_once_more "$before"
   fi
 
-  # Code 4 (top right) activates the window titled "(無題) - メモ帳", not
-  # the one in front of it whose title code page 1252 would turn into the
-  # same "(??) - ???".
-  local target decoy pids=()
-  wine "$E2E_PROBE" w-window '(無題) - メモ帳' >/dev/null 2>&1 &
-  pids+=($!)
-  target=$(wprobe w-find-title '(無題) - メモ帳' 10000)
+  # Code 4 (top right) activates the window titled "(無題) - メモ帳", and
+  # neither of the two whose titles code page 1252 turns into the same
+  # "(??) - ???": one lies just above and one just below it in Z-order, so
+  # that a search from the panel, upwards or downwards, meets one of them
+  # first. Another window is in front.
+  local target decoy decoy2 front pids=() w
   wine "$E2E_PROBE" w-window '(別窓) - 別の窓' >/dev/null 2>&1 &
   pids+=($!)
   decoy=$(wprobe w-find-title '(別窓) - 別の窓' 10000)
-  xdotool mousemove $((cx + 100)) $((cy + 20)) click 1
-  check "$label: the panel is in front of the two windows" probe state "$ORBITON_PANEL" foreground=1 3000
+  wine "$E2E_PROBE" w-window '(無題) - メモ帳' >/dev/null 2>&1 &
+  pids+=($!)
+  target=$(wprobe w-find-title '(無題) - メモ帳' 10000)
+  wine "$E2E_PROBE" w-window '(他窓) - 他の窓' >/dev/null 2>&1 &
+  pids+=($!)
+  decoy2=$(wprobe w-find-title '(他窓) - 他の窓' 10000)
+  wine "$E2E_PROBE" w-window 'in front' >/dev/null 2>&1 &
+  pids+=($!)
+  front=$(wprobe w-find-title 'in front' 10000)
+  check "$label: another window is in front" probe state "$front" foreground=1 3000
   draw_circle 730 230 100 ccw 1.25 3
   if answer_box "$label: top right" 'アクティベート\n(無題) - メモ帳'; then
     check "$label: code 4 brings the window with the Japanese title to the front" \
       probe state "$target" foreground=1 5000
   fi
-  local w
-  for w in "$target" "$decoy"; do probe send-to "$w" WM_CLOSE 0 0 >/dev/null; done
+  for w in "$target" "$decoy" "$decoy2" "$front"; do probe send-to "$w" WM_CLOSE 0 0 >/dev/null; done
   for w in "${pids[@]}"; do wait_exit "$w" 10 >/dev/null || kill "$w" 2>/dev/null; done
 
   stop_orbiton
@@ -268,7 +281,7 @@ en_prefix() {
 # Both templates are made under ja_JP, as every scenario's are; they then
 # serve under en_US as they are.
 e2e_template "$E2E_TEMPLATE64" win64 || exit 1
-check "the locale en_US.UTF-8 is built" e2e_locale en_US
+check "the locale $locale.UTF-8 is built" e2e_locale "$locale"
 ORBITON_EXE=$exe32
 en_prefix en32
 en_steps 32-bit

@@ -59,7 +59,7 @@ golden_steps() {
   probe set-text ORBITON 5002 'C:\e2e\marker.exe 日本語の引数 ソ表'
   probe click ORBITON 1018 >/dev/null
   probe select ORBITON 5005 "$program"
-  probe set-text ORBITON 5006 'C:\e2e\marker.exe 左上'
+  probe set-text ORBITON 5006 'C:\e2e\marker.exe ソ表 左上'
   probe select ORBITON 5009 "$window"
   probe set-text ORBITON 5010 '(無題) - メモ帳'
   probe select ORBITON 5017 "$program"
