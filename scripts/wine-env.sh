@@ -177,3 +177,7 @@ orbiton_wine_locale_as() {
   export LOCPATH=$dir/locale LANG=$name.UTF-8
   unset LC_ALL
 }
+
+# orbiton_wine_locale_en_us DIR: orbiton_wine_locale_as en_US DIR. Wine's
+# ANSI code page is then 1252, as on an English (or German) Windows.
+orbiton_wine_locale_en_us() { orbiton_wine_locale_as en_US "${1:?usage: orbiton_wine_locale_en_us DIR}"; }

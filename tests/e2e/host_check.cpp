@@ -6,8 +6,9 @@
 // comes back to its caller; a paint cycle through the guards validates the
 // window. The file chooser's request is the form every supported system
 // accepts, and the real chooser returns a path of 127 characters and no
-// longer one. Prints one PASS or FAIL line per check; the exit code is the
-// number of failures.
+// longer one. The texts at the code page boundary are checked in
+// host_check_code_page.cpp. Prints one PASS or FAIL line per check; the exit
+// code is the number of failures.
 #include <windows.h>
 #include <commdlg.h>
 
@@ -17,21 +18,28 @@
 
 #include "host/scoped.h"
 #include "host/win32/open_file_request.h"
-#include "host/win32/win32_host.h"
+#include "host_check.h"
 #include "setup/setup_dialogs.h"
 
-using namespace orbiton;
-
-namespace {
+namespace orbiton {
 
 Win32Host host;
+
+namespace {
 int failures = 0;
+}
 
 void check(bool ok, const char* what) {
     std::printf("%s %s\n", ok ? "PASS" : "FAIL", what);
     std::fflush(stdout);
     if (!ok) ++failures;
 }
+
+}  // namespace orbiton
+
+using namespace orbiton;
+
+namespace {
 
 constexpr uint32_t kPing = WM_USER_ + 7;
 constexpr uintptr_t kDialogTemplate = 100;
@@ -98,15 +106,18 @@ intptr_t dialogProc(void* context, Hwnd dialog, uint32_t msg, uintptr_t wParam, 
 // Windows 95 and NT 4.0 know: 76 bytes in 32 bits, 136 in 64.
 constexpr DWORD kFormAllSystemsAccept = sizeof(void*) == 4 ? 76 : 136;
 
-bool zeroFrom(const OPENFILENAMEA& ofn, size_t offset) {
+bool zeroFrom(const OPENFILENAMEW& ofn, size_t offset) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(&ofn);
     for (size_t i = offset; i < sizeof ofn; ++i)
         if (bytes[i] != 0) return false;
     return true;
 }
 
+bool sameWide(const wchar_t* a, const wchar_t* b) { return a != nullptr && b != nullptr && std::wcscmp(a, b) == 0; }
+
 // A request with every field the seam has set, each to its own value: each
-// must arrive in its field, and nothing at or after the size given.
+// must arrive in its field, its texts in UTF-16, and nothing at or after
+// the size given.
 void checkTheRequestsForm() {
     char file[64] = "name";
     OpenFileName request;
@@ -119,27 +130,45 @@ void checkTheRequestsForm() {
     request.title = "title";
     request.flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     request.defaultExtension = "ext";
-    const OPENFILENAMEA ofn = openFileRequestOf(request);
+    const OpenFileRequest made(request);
+    const OPENFILENAMEW& ofn = made.get();
     std::printf("INFO the request's size is %lu bytes of %u\n", static_cast<unsigned long>(ofn.lStructSize),
                 static_cast<unsigned>(sizeof ofn));
     check(ofn.lStructSize == kFormAllSystemsAccept, "the chooser's request has the size that Windows 95 and NT 4.0 accept");
     check(ofn.lStructSize <= sizeof ofn && zeroFrom(ofn, ofn.lStructSize), "and nothing is set past that size");
-    check(ofn.hwndOwner == reinterpret_cast<HWND>(0x1234) && ofn.lpstrFilter == request.filter && ofn.nFilterIndex == 2 &&
-              ofn.lpstrFile == file && ofn.nMaxFile == sizeof file && ofn.lpstrInitialDir == request.initialDir &&
-              ofn.lpstrTitle == request.title && ofn.Flags == request.flags && ofn.lpstrDefExt == request.defaultExtension,
+    check(ofn.hwndOwner == reinterpret_cast<HWND>(0x1234) && ofn.lpstrFilter != nullptr &&
+              std::memcmp(ofn.lpstrFilter, L"a\0*.a\0", 7 * sizeof(wchar_t)) == 0 && ofn.nFilterIndex == 2 &&
+              sameWide(ofn.lpstrFile, L"name") && ofn.nMaxFile == sizeof file &&
+              sameWide(ofn.lpstrInitialDir, L"C:\\dir") && sameWide(ofn.lpstrTitle, L"title") &&
+              ofn.Flags == request.flags && sameWide(ofn.lpstrDefExt, L"ext"),
           "every field the program sets arrives in its field");
 }
 
 // What the program's chooser asks the host for, made into the request the
 // real host would pass; answered as a cancelled chooser.
 struct RecordingDialogs final : Dialogs {
-    OPENFILENAMEA seen{};
-    char shownAtOpen[128] = {};
+    OPENFILENAMEW seen{};
+    const char* file = nullptr;
+    uint32_t fileCapacity = 0;
+    wchar_t shownAtOpen[128] = {};
+    wchar_t filters[128] = {};
+    wchar_t title[32] = {};
+    wchar_t defaultExtension[8] = {};
     bool asked = false;
 
     bool getOpenFileName(OpenFileName& request) override {
-        seen = openFileRequestOf(request);
-        std::memcpy(shownAtOpen, request.file, sizeof shownAtOpen - 1);
+        const OpenFileRequest made(request);
+        seen = made.get();
+        file = request.file;
+        fileCapacity = request.fileCapacity;
+        // The texts live as long as the request: kept here for the checks.
+        std::wcsncpy(shownAtOpen, seen.lpstrFile, 127);
+        for (size_t i = 0; i + 1 < sizeof filters / sizeof filters[0]; ++i) {
+            filters[i] = seen.lpstrFilter[i];
+            if (i > 0 && filters[i] == 0 && filters[i - 1] == 0) break;
+        }
+        std::wcsncpy(title, seen.lpstrTitle, 31);
+        std::wcsncpy(defaultExtension, seen.lpstrDefExt, 7);
         asked = true;
         return false;
     }
@@ -158,17 +187,22 @@ void checkTheChoosersRequest(Hwnd owner) {
     char path[128];
     std::memset(path, 'x', sizeof path);
     const bool chosen = chooseProgramFile(dialogs, owner, path);
-    const OPENFILENAMEA& ofn = dialogs.seen;
+    const OPENFILENAMEW& ofn = dialogs.seen;
     check(dialogs.asked && !chosen, "the program's chooser asks the host once");
     check(ofn.lStructSize == kFormAllSystemsAccept, "with the request of the size every supported system accepts");
-    check(ofn.lpstrFile == path && ofn.nMaxFile == 128,
-          "the real host's request gives the caller's 128-byte buffer: 127 characters and the NUL");
-    check(std::strcmp(dialogs.shownAtOpen, "*.EXE") == 0, "holding *.EXE at open");
+    check(dialogs.file == path && dialogs.fileCapacity == 128 && ofn.lpstrFile != nullptr && ofn.nMaxFile == 128,
+          "the real host's request gives the chooser a buffer of as many characters as the caller's 128 bytes: "
+          "127 characters and the NUL");
+    check(std::wcscmp(dialogs.shownAtOpen, L"*.EXE") == 0, "holding *.EXE at open");
+    static const wchar_t kFilters[] = L"EXEﾌｧｲﾙ(*.EXE*)\0*.EXE\0すべてのﾌｧｲﾙ (*.*)\0*.*\0";
+    check(std::memcmp(dialogs.filters, kFilters, sizeof kFilters) == 0,
+          "its filters arrive whole as UTF-16: both pairs and the closing NUL, Japanese as written");
+    check(std::wcscmp(dialogs.title, L"ファイル選択") == 0, "and its title as written");
     check(ofn.hwndOwner == reinterpret_cast<HWND>(owner.value) && ofn.nFilterIndex == 1 &&
               ofn.Flags == OFN_HIDEREADONLY && ofn.lpstrInitialDir == nullptr && ofn.lpstrFileTitle == nullptr &&
               ofn.lpstrCustomFilter == nullptr && ofn.lpfnHook == nullptr && ofn.lpTemplateName == nullptr,
           "owned by the asking window, the first filter, the read-only box hidden, nothing else given");
-    check(ofn.lpstrDefExt != nullptr && std::strcmp(ofn.lpstrDefExt, "exe") == 0, "exe appended to a bare name");
+    check(std::wcscmp(dialogs.defaultExtension, L"exe") == 0, "exe appended to a bare name");
 }
 
 // The real chooser, answered by a thread timer from inside its own modal
@@ -176,7 +210,7 @@ void checkTheChoosersRequest(Hwnd owner) {
 // open after that (the chooser, or a message box of it) is cancelled, so
 // that a chooser that does not take the name cannot hang the check.
 struct ChooserScript {
-    const char* name = nullptr;
+    const wchar_t* name = nullptr;
     int ticks = 0;
     int typedAt = 0;
     bool typed = false;
@@ -200,7 +234,7 @@ void CALLBACK answerChooser(HWND, UINT, UINT_PTR, DWORD) {
     // The name box: a combo box in the explorer-style chooser, an edit field in the old one.
     constexpr int kNameCombo = 0x47c, kNameEdit = 0x480;
     if (!script.typed) {
-        if (!SetDlgItemTextA(dialog, kNameCombo, script.name) && !SetDlgItemTextA(dialog, kNameEdit, script.name)) return;
+        if (!SetDlgItemTextW(dialog, kNameCombo, script.name) && !SetDlgItemTextW(dialog, kNameEdit, script.name)) return;
         script.typed = true;
         script.typedAt = script.ticks;
         PostMessageA(dialog, WM_COMMAND, IDOK, 0);
@@ -211,7 +245,7 @@ void CALLBACK answerChooser(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 // What the program's chooser returns over the real host when name is typed.
-bool chooseThroughTheRealChooser(Hwnd owner, const char* name, char (&path)[128]) {
+bool chooseThroughTheRealChooser(Hwnd owner, const wchar_t* name, char (&path)[128]) {
     script = ChooserScript{};
     script.name = name;
     const UINT_PTR timer = SetTimer(nullptr, 0, 100, answerChooser);
@@ -220,38 +254,65 @@ bool chooseThroughTheRealChooser(Hwnd owner, const char* name, char (&path)[128]
     return chosen;
 }
 
-// A path of exactly length characters: C:\, a folder of the rest, \a.exe.
-// The folder is made, so that the chooser finds where the name points.
-void pathOfLength(size_t length, char* out) {
-    const size_t drive = std::strlen("C:\\");
-    const size_t folder = length - drive - std::strlen("\\a.exe");
-    std::strcpy(out, "C:\\");
-    std::memset(out + drive, 'p', folder);
-    out[drive + folder] = '\0';
-    CreateDirectoryA(out, nullptr);
-    std::strcat(out, "\\a.exe");
+// A path of exactly length bytes: C:\, a folder of the rest, \a.exe; the
+// folder of "表" (two bytes, the second 0x5C, one UTF-16 unit) as far as
+// they fit, then "p". Made both as the program's bytes and as the UTF-16
+// that is typed; the folder is made, so that the chooser finds where the
+// name points.
+struct ChooserPath {
+    char bytes[200] = "C:\\";
+    wchar_t typed[200] = L"C:\\";
+};
+
+void pathOfLength(size_t length, bool japanese, ChooserPath& out) {
+    size_t folder = length - std::strlen("C:\\") - std::strlen("\\a.exe");
+    size_t b = 3, u = 3;
+    for (; japanese && folder >= 2; folder -= 2) {
+        std::memcpy(out.bytes + b, "表", 2);
+        b += 2;
+        out.typed[u++] = L'表';
+    }
+    for (; folder > 0; --folder) {
+        out.bytes[b++] = 'p';
+        out.typed[u++] = L'p';
+    }
+    out.bytes[b] = '\0';
+    out.typed[u] = 0;
+    CreateDirectoryW(out.typed, nullptr);
+    std::strcat(out.bytes, "\\a.exe");
+    std::wcscat(out.typed, L"\\a.exe");
 }
 
 void checkTheRealChoosersLimit(Hwnd owner) {
-    char name[200], path[128];
-    pathOfLength(127, name);
-    std::strcpy(path, "before");
-    const bool longest = chooseThroughTheRealChooser(owner, name, path);
-    std::printf("INFO 127 characters: typed %d, chosen %d, cancelled %d\n", script.typed, longest, script.cancelled);
-    check(script.typed && !script.cancelled && longest && std::strcmp(path, name) == 0,
-          "the real chooser takes the request and returns a path of 127 characters whole");
-
-    pathOfLength(128, name);
-    std::strcpy(path, "before");
-    const bool tooLong = chooseThroughTheRealChooser(owner, name, path);
-    std::printf("INFO 128 characters: typed %d, chosen %d, cancelled %d\n", script.typed, tooLong, script.cancelled);
-    check(script.typed && !script.cancelled && !tooLong && path[127] == '\0',
-          "and no path of 128 characters: it answers false, so the caller leaves its field");
+    char path[128];
+    const struct {
+        size_t bytes;
+        bool japanese;
+        bool fits;
+        const char* what;
+    } cases[] = {
+        {127, false, true, "the real chooser takes the request and returns a path of 127 characters whole"},
+        {128, false, false, "and no path of 128 characters: it answers false, so the caller leaves its field"},
+        {127, true, true, "a path of 127 bytes with Japanese folder names (68 characters) comes back whole, "
+                          "as the program's code page 932 bytes"},
+        {128, true, false, "and one of 128 bytes (69 characters) is refused as too long, never cut"},
+    };
+    for (const auto& c : cases) {
+        ChooserPath name;
+        pathOfLength(c.bytes, c.japanese, name);
+        std::strcpy(path, "before");
+        const bool chosen = chooseThroughTheRealChooser(owner, name.typed, path);
+        std::printf("INFO %u bytes%s: typed %d, chosen %d, cancelled %d\n", static_cast<unsigned>(c.bytes),
+                    c.japanese ? " (Japanese)" : "", script.typed, chosen, script.cancelled);
+        const bool answered = script.typed && !script.cancelled && chosen == c.fits;
+        check(answered && (c.fits ? std::strcmp(path, name.bytes) == 0 : path[127] == '\0'), c.what);
+    }
 }
 
 }  // namespace
 
 int main() {
+    if (runAsStartedProgram()) return 0;
     const Hinstance instance{reinterpret_cast<uintptr_t>(GetModuleHandleA(nullptr))};
 
     WindowClass wc;
@@ -297,6 +358,7 @@ int main() {
     checkTheRequestsForm();
     checkTheChoosersRequest(wa);
     checkTheRealChoosersLimit(wa);
+    checkTheCodePageBoundary(instance, wa);
 
     DestroyWindow(reinterpret_cast<HWND>(wa.value));
     DestroyWindow(reinterpret_cast<HWND>(wb.value));

@@ -1,4 +1,5 @@
 #include "host/win32/win32_host.h"
+#include "host/win32/code_page.h"
 #include "host/win32/open_file_request.h"
 
 #include <windows.h>
@@ -9,8 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 
-// mmsystem.h maps this name to its ANSI form; the seam member has the plain name.
+// mmsystem.h maps this name to one of its forms; the seam member has the plain name.
 #undef mciSendString
+
+// The host calls the wide forms of the platform and converts the program's
+// code page 932 texts itself (code_page.h), so that they show and are stored
+// right whatever the system's code page. The calls that carry no text
+// (icons, bitmaps, cursors by number, the system's version, the input
+// method's open state) keep their plain forms.
 
 namespace orbiton {
 
@@ -102,25 +109,25 @@ Rect seamRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 // the copy with the window's last message, WM_NCDESTROY. Messages that
 // arrive before WM_NCCREATE get default processing.
 
-WindowBinding* bindingOf(HWND w) { return reinterpret_cast<WindowBinding*>(GetWindowLongPtrA(w, GWLP_USERDATA)); }
+WindowBinding* bindingOf(HWND w) { return reinterpret_cast<WindowBinding*>(GetWindowLongPtrW(w, GWLP_USERDATA)); }
 
 LRESULT CALLBACK windowTrampoline(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         // malloc, not new: operator new's failure is an exception, and its
         // machinery would come along. A failed copy leaves the window unbound.
         if (const auto* given = static_cast<const WindowBinding*>(create->lpCreateParams)) {
             if (auto* copy = static_cast<WindowBinding*>(std::malloc(sizeof(WindowBinding)))) {
                 *copy = *given;
-                SetWindowLongPtrA(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(copy));
+                SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(copy));
             }
         }
     }
     WindowBinding* binding = bindingOf(w);
-    if (binding == nullptr || binding->procedure == nullptr) return DefWindowProcA(w, msg, wParam, lParam);
+    if (binding == nullptr || binding->procedure == nullptr) return DefWindowProcW(w, msg, wParam, lParam);
     const LRESULT result = binding->procedure(binding->context, window(w), msg, wParam, lParam);
     if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrA(w, GWLP_USERDATA, 0);
+        SetWindowLongPtrW(w, GWLP_USERDATA, 0);
         std::free(binding);
     }
     return result;
@@ -136,8 +143,8 @@ struct DialogBinding {
 };
 
 INT_PTR CALLBACK dialogTrampoline(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_INITDIALOG) SetWindowLongPtrA(d, DWLP_USER, lParam);
-    const auto* binding = reinterpret_cast<const DialogBinding*>(GetWindowLongPtrA(d, DWLP_USER));
+    if (msg == WM_INITDIALOG) SetWindowLongPtrW(d, DWLP_USER, lParam);
+    const auto* binding = reinterpret_cast<const DialogBinding*>(GetWindowLongPtrW(d, DWLP_USER));
     if (binding == nullptr) return FALSE;
     // The program sees its own context as the init parameter.
     if (msg == WM_INITDIALOG) lParam = reinterpret_cast<LPARAM>(binding->context);
@@ -198,13 +205,179 @@ Function loadOnFirstUse(Function& cached, const char* dll, const char* name) {
     return cached;
 }
 
+// ---- Texts read back, and messages that carry texts --------------------------
+
+// A text read back in its wide form (GetWindowTextW and its kind: at most
+// room() - 1 units, terminated, the units copied answered), handed to the
+// program in code page 932: at most capacity - 1 bytes, cut on a character
+// boundary, terminated; the bytes copied. Every character takes a byte at
+// least, so capacity units hold every character that can fit.
+class WideReply {
+public:
+    WideReply(char* out, int capacity) : out(out), capacity(capacity) {
+        if (capacity <= 0 || out == nullptr) return;
+        out[0] = '\0';
+        if (!wide.reserve(static_cast<size_t>(capacity))) return;
+        units = capacity;
+        wide.data()[0] = 0;
+    }
+    wchar_t* data() { return units > 0 ? wide.data() : nullptr; }
+    int room() const { return units; }
+    int finish(int copied) const {
+        if (copied <= 0 || units == 0) return 0;
+        return toProgramText(wide.data(), static_cast<size_t>(copied < units ? copied : units - 1), out, capacity);
+    }
+
+private:
+    char* out;
+    int capacity;
+    int units = 0;
+    SmallBuffer<wchar_t, 256> wide;
+};
+
+// The messages whose lParam or answer is a text, by what the host converts.
+enum class TextKind {
+    None,
+    Given,       // lParam: a terminated text given to the window
+    Read,        // WM_GETTEXT: a buffer of wParam bytes; the bytes copied answered
+    ReadLength,  // WM_GETTEXTLENGTH: the text's length in bytes
+    Item,        // LB_GETTEXT, CB_GETLBTEXT: item wParam's text; its bytes answered
+    ItemLength,  // LB_GETTEXTLEN, CB_GETLBTEXTLEN: that text's length in bytes
+};
+
+TextKind textKindOf(UINT msg) {
+    switch (msg) {
+    case WM_SETTEXT:
+    case EM_REPLACESEL:
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+    case LB_SELECTSTRING:
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING:
+    case CB_FINDSTRING:
+    case CB_FINDSTRINGEXACT:
+    case CB_SELECTSTRING: return TextKind::Given;
+    case WM_GETTEXT: return TextKind::Read;
+    case WM_GETTEXTLENGTH: return TextKind::ReadLength;
+    case LB_GETTEXT:
+    case CB_GETLBTEXT: return TextKind::Item;
+    case LB_GETTEXTLEN:
+    case CB_GETLBTEXTLEN: return TextKind::ItemLength;
+    default: return TextKind::None;
+    }
+}
+
+bool textMessage(UINT msg) { return textKindOf(msg) != TextKind::None; }
+
+// A list or a combo box drawn by its owner without LBS_HASSTRINGS keeps
+// item data where the others keep texts: its items are not converted.
+bool itemsAreTexts(HWND box, UINT msg) {
+    const bool list = msg >= LB_ADDSTRING && msg < LB_MSGMAX;
+    const bool combo = msg >= CB_GETEDITSEL && msg < CB_MSGMAX;
+    if (!list && !combo) return true;
+    const LONG_PTR style = GetWindowLongPtrW(box, GWL_STYLE);
+    const LONG_PTR ownerDrawn = list ? (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE) : (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE);
+    const LONG_PTR hasStrings = list ? LBS_HASSTRINGS : CBS_HASSTRINGS;
+    return (style & ownerDrawn) == 0 || (style & hasStrings) != 0;
+}
+
+// A message sent in its wide form: SendMessageW, or SendMessageTimeoutW
+// when timed. false when the call failed (timed out, for the latter).
+struct WideSend {
+    HWND target;
+    bool timed = false;
+    UINT flags = 0;
+    UINT timeoutMs = 0;
+
+    bool operator()(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) const {
+        if (!timed) {
+            result = SendMessageW(target, msg, wParam, lParam);
+            return true;
+        }
+        DWORD_PTR answer = 0;
+        const bool answered = SendMessageTimeoutW(target, msg, wParam, lParam, flags, timeoutMs, &answer) != 0;
+        result = static_cast<LRESULT>(answer);
+        return answered;
+    }
+};
+
+// Reads the whole text of the window (whole) or of item wParam of a list or
+// combo box into wide; units gets its length, or LB_ERR (CB_ERR).
+bool readTextOf(const WideSend& send, UINT msg, WPARAM item, bool whole, SmallBuffer<wchar_t, 256>& wide,
+                LRESULT& units) {
+    const bool combo = msg == CB_GETLBTEXT || msg == CB_GETLBTEXTLEN;
+    const UINT lengthMsg = whole ? WM_GETTEXTLENGTH : combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN;
+    const UINT textMsg = whole ? WM_GETTEXT : combo ? CB_GETLBTEXT : LB_GETTEXT;
+    LRESULT length = 0;
+    if (!send(lengthMsg, item, 0, length)) return false;
+    units = length;
+    if (length < 0) return true;
+    if (!wide.reserve(static_cast<size_t>(length) + 1)) return false;
+    wide.data()[0] = 0;
+    const WPARAM wParam = whole ? static_cast<WPARAM>(length) + 1 : item;
+    if (!send(textMsg, wParam, reinterpret_cast<LPARAM>(wide.data()), units)) return false;
+    if (units > length) units = length;
+    if (units < 0) units = 0;
+    return true;
+}
+
+// Sends msg in its wide form, the program's code page 932 texts in and out
+// of it converted: what the plain form of the call does on a Japanese
+// system. The answer goes to result; false when the wide call failed.
+bool sendWithText(const WideSend& send, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    TextKind kind = textKindOf(msg);
+    if (kind != TextKind::None && !itemsAreTexts(send.target, msg)) kind = TextKind::None;
+    switch (kind) {
+    case TextKind::None: break;
+    case TextKind::Given: {
+        WideText text(reinterpret_cast<const char*>(lParam));
+        return send(msg, wParam, reinterpret_cast<LPARAM>(text.get()), result);
+    }
+    case TextKind::Read: {
+        WideReply reply(reinterpret_cast<char*>(lParam), static_cast<int>(wParam));
+        LRESULT copied = 0;
+        const bool ok = send(msg, static_cast<WPARAM>(reply.room()), reinterpret_cast<LPARAM>(reply.data()), copied);
+        result = reply.finish(ok ? static_cast<int>(copied) : 0);
+        return ok;
+    }
+    case TextKind::ReadLength:
+    case TextKind::Item:
+    case TextKind::ItemLength: {
+        SmallBuffer<wchar_t, 256> wide;
+        LRESULT units = 0;
+        if (!readTextOf(send, msg, wParam, kind == TextKind::ReadLength, wide, units)) return false;
+        if (units < 0) {
+            result = units;
+            return true;
+        }
+        const size_t bytes = programTextLength(wide.data(), static_cast<size_t>(units));
+        result = static_cast<LRESULT>(bytes);
+        if (kind == TextKind::Item) {
+            // The caller's buffer has room for the item's text, as the plain call requires.
+            char* out = reinterpret_cast<char*>(lParam);
+            toProgramBytes(wide.data(), static_cast<size_t>(units), out, bytes);
+            out[bytes] = '\0';
+        }
+        return true;
+    }
+    }
+    return send(msg, wParam, lParam, result);
+}
+
 }  // namespace
 
 // ---- Registry ----------------------------------------------------------------
+//
+// Key and value names and string data cross as UTF-16 converted from and to
+// code page 932, so that the registry holds what the ANSI calls store on a
+// Japanese system, and the program reads back what they return there, sizes
+// and terminators included; data of other types keeps its bytes.
 
 long Win32Host::regOpenKeyEx(Hkey key, const char* subKey, uint32_t access, Hkey* result) {
     HKEY out = nullptr;
-    const LONG rc = RegOpenKeyExA(hkey(key), subKey, 0, access, &out);
+    const LONG rc = RegOpenKeyExW(hkey(key), WideText(subKey), 0, access, &out);
     *result = rc == ERROR_SUCCESS ? handle<Hkey>(out) : Hkey{};
     return rc;
 }
@@ -213,22 +386,89 @@ long Win32Host::regCreateKeyEx(Hkey key, const char* subKey, const char* keyClas
                                uint32_t access, Hkey* result) {
     HKEY out = nullptr;
     DWORD disposition = 0;
-    const LONG rc = RegCreateKeyExA(hkey(key), subKey, 0, const_cast<char*>(keyClass), options, access,
-                                    nullptr, &out, &disposition);
+    WideText wideClass(keyClass);
+    const LONG rc = RegCreateKeyExW(hkey(key), WideText(subKey), 0, wideClass.get(), options, access, nullptr, &out,
+                                    &disposition);
     *result = rc == ERROR_SUCCESS ? handle<Hkey>(out) : Hkey{};
     return rc;
 }
 
+namespace {
+
+bool isStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
+// A value's type and data, whole, in a buffer of our own.
+struct StoredValue {
+    LONG rc = ERROR_SUCCESS;
+    DWORD type = 0;
+    DWORD size = 0;
+    SmallBuffer<BYTE, 1024> data;
+};
+
+void readStoredValue(HKEY key, const wchar_t* name, StoredValue& value) {
+    // A value that grows between two reads is read again, a few times.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        value.size = static_cast<DWORD>(value.data.capacity());
+        value.rc = RegQueryValueExW(key, name, nullptr, &value.type, value.data.data(), &value.size);
+        if (value.rc != ERROR_MORE_DATA) return;
+        if (!value.data.reserve(value.size)) {
+            value.rc = ERROR_NOT_ENOUGH_MEMORY;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 long Win32Host::regQueryValueEx(Hkey key, const char* name, uint32_t* type, uint8_t* data, uint32_t* size) {
-    DWORD t = 0, s = size ? *size : 0;
-    const LONG rc = RegQueryValueExA(hkey(key), name, nullptr, &t, data, size ? &s : nullptr);
-    if (type) *type = t;
-    if (size) *size = s;
-    return rc;
+    // Data without a size to hold it: refused, as by the plain call.
+    if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
+    StoredValue value;
+    readStoredValue(hkey(key), WideText(name), value);
+    if (type) *type = value.type;
+    if (value.rc != ERROR_SUCCESS) return value.rc;
+    if (size == nullptr) return ERROR_SUCCESS;
+
+    const BYTE* bytes = value.data.data();
+    size_t length = value.size;
+    SmallBuffer<char, 1024> text;
+    if (isStringType(value.type)) {
+        // Whole UTF-16 units only; a stray odd byte is not a character.
+        const auto* units = reinterpret_cast<const wchar_t*>(bytes);
+        const size_t count = value.size / sizeof(wchar_t);
+        length = programTextLength(units, count);
+        if (!text.reserve(length)) return ERROR_NOT_ENOUGH_MEMORY;
+        toProgramBytes(units, count, text.data(), length);
+        bytes = reinterpret_cast<const BYTE*>(text.data());
+    }
+    // No buffer: the size the data needs. A buffer too small: that size, and nothing copied.
+    const uint32_t given = *size;
+    *size = static_cast<uint32_t>(length);
+    if (data == nullptr) return ERROR_SUCCESS;
+    if (length > given) return ERROR_MORE_DATA;
+    if (length > 0) std::memcpy(data, bytes, length);
+    // A text stored without its terminator gets one where the buffer has
+    // room for it; the size stays the data's.
+    if (isStringType(value.type) && length > 0 && length < given && data[length - 1] != 0) data[length] = 0;
+    return ERROR_SUCCESS;
 }
 
 long Win32Host::regSetValueEx(Hkey key, const char* name, uint32_t type, const uint8_t* data, uint32_t size) {
-    return RegSetValueExA(hkey(key), name, 0, type, data, size);
+    const WideText wideName(name);
+    if (!isStringType(type) || data == nullptr || size == 0)
+        return RegSetValueExW(hkey(key), wideName, 0, type, data, size);
+    // A text whose size leaves out the NUL that follows it is stored with
+    // that NUL, as the plain call does.
+    uint32_t count = size;
+    if (data[count - 1] != 0 && data[count] == 0) ++count;
+    SmallBuffer<wchar_t, 128> wide;
+    size_t units = 0;
+    if (!registryDataToWide(reinterpret_cast<const char*>(data), count, wide, units)) return ERROR_NOT_ENOUGH_MEMORY;
+    // The wide call would in turn add a NUL that follows the data: what
+    // follows it is not one, so exactly the converted units are stored.
+    wide.data()[units] = L' ';
+    return RegSetValueExW(hkey(key), wideName, 0, type, reinterpret_cast<const BYTE*>(wide.data()),
+                          static_cast<DWORD>(units * sizeof(wchar_t)));
 }
 
 long Win32Host::regCloseKey(Hkey key) { return RegCloseKey(hkey(key)); }
@@ -252,13 +492,13 @@ bool Win32Host::setCursorPos(int32_t x, int32_t y) { return SetCursorPos(x, y) !
 Hwnd Win32Host::getWindow(Hwnd from, uint32_t relation) { return window(GetWindow(hwnd(from), relation)); }
 
 int Win32Host::getWindowText(Hwnd w, char* buffer, int capacity) {
-    if (capacity > 0) buffer[0] = '\0';
-    return GetWindowTextA(hwnd(w), buffer, capacity);
+    WideReply title(buffer, capacity);
+    return title.finish(GetWindowTextW(hwnd(w), title.data(), title.room()));
 }
 
 int Win32Host::getClassName(Hwnd w, char* buffer, int capacity) {
-    if (capacity > 0) buffer[0] = '\0';
-    return GetClassNameA(hwnd(w), buffer, capacity);
+    WideReply name(buffer, capacity);
+    return name.finish(GetClassNameW(hwnd(w), name.data(), name.room()));
 }
 
 Hwnd Win32Host::getForegroundWindow() { return window(GetForegroundWindow()); }
@@ -278,64 +518,73 @@ bool Win32Host::getWindowRect(Hwnd w, Rect& out) {
 
 Hwnd Win32Host::getDlgItem(Hwnd w, int id) { return window(GetDlgItem(hwnd(w), id)); }
 Hwnd Win32Host::getDesktopWindow() { return window(GetDesktopWindow()); }
-Hwnd Win32Host::findWindow(const char* className, const char* title) { return window(FindWindowA(className, title)); }
+Hwnd Win32Host::findWindow(const char* className, const char* title) {
+    return window(FindWindowW(WideText(className), WideText(title)));
+}
 
 bool Win32Host::setWindowPos(Hwnd w, Hwnd insertAfter, int x, int y, int cx, int cy, uint32_t flags) {
     return SetWindowPos(hwnd(w), hwnd(insertAfter), x, y, cx, cy, flags) != 0;
 }
 
+// The messages the program posts carry no text (keys, clicks, commands,
+// closing): the wide form passes them as they are.
 bool Win32Host::postMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    return PostMessageA(hwnd(w), msg, wParam, lParam) != 0;
+    return PostMessageW(hwnd(w), msg, wParam, lParam) != 0;
 }
 
 intptr_t Win32Host::sendMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    return SendMessageA(hwnd(w), msg, wParam, lParam);
+    LRESULT result = 0;
+    sendWithText(WideSend{hwnd(w)}, msg, wParam, lParam, result);
+    return result;
 }
 
 intptr_t Win32Host::defWindowProc(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    return DefWindowProcA(hwnd(w), msg, wParam, lParam);
+    return DefWindowProcW(hwnd(w), msg, wParam, lParam);
 }
 
 bool Win32Host::sendMessageTimeout(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam, uint32_t flags,
                                    uint32_t timeoutMs, intptr_t& result) {
-    DWORD_PTR answer = 0;
-    const LRESULT ok = SendMessageTimeoutA(hwnd(w), msg, wParam, lParam, flags, timeoutMs, &answer);
+    LRESULT answer = 0;
+    const bool ok = sendWithText(WideSend{hwnd(w), true, flags, timeoutMs}, msg, wParam, lParam, answer);
     result = static_cast<intptr_t>(answer);
-    return ok != 0;
+    return ok;
 }
 
 Hwnd Win32Host::findWindowEx(Hwnd parent, Hwnd childAfter, const char* className, const char* title) {
-    return window(FindWindowExA(hwnd(parent), hwnd(childAfter), className, title));
+    return window(FindWindowExW(hwnd(parent), hwnd(childAfter), WideText(className), WideText(title)));
 }
 
 bool Win32Host::invalidateRect(Hwnd w, bool erase) { return InvalidateRect(hwnd(w), nullptr, erase) != 0; }
 
 Hicon Win32Host::setClassIcon(Hwnd w, Hicon icon) {
 #ifdef _WIN64
-    return Hicon{static_cast<uintptr_t>(SetClassLongPtrA(hwnd(w), GCLP_HICON, static_cast<LONG_PTR>(icon.value)))};
+    return Hicon{static_cast<uintptr_t>(SetClassLongPtrW(hwnd(w), GCLP_HICON, static_cast<LONG_PTR>(icon.value)))};
 #else
-    return Hicon{static_cast<uintptr_t>(SetClassLongA(hwnd(w), GCL_HICON, static_cast<LONG>(icon.value)))};
+    return Hicon{static_cast<uintptr_t>(SetClassLongW(hwnd(w), GCL_HICON, static_cast<LONG>(icon.value)))};
 #endif
 }
 
+// The program's windows are wide windows: their messages come through the
+// wide message loop below unconverted, and their titles are UTF-16.
 bool Win32Host::registerClass(const WindowClass& c) {
-    WNDCLASSA wc{};
+    const WideText name(c.className);
+    WNDCLASSW wc{};
     wc.style = c.style;
     wc.lpfnWndProc = windowTrampoline;
     wc.hInstance = hinst(c.instance);
     wc.hIcon = reinterpret_cast<HICON>(c.icon.value);
     wc.hCursor = reinterpret_cast<HCURSOR>(c.cursor.value);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(c.background.value);
-    wc.lpszClassName = c.className;
-    return RegisterClassA(&wc) != 0;
+    wc.lpszClassName = name;
+    return RegisterClassW(&wc) != 0;
 }
 
 Hwnd Win32Host::createWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style,
                                int32_t x, int32_t y, int32_t width, int32_t height, Hwnd parent,
                                Hinstance instance, WindowBinding binding) {
     // The binding is read on WM_NCCREATE, inside this call.
-    return window(CreateWindowExA(exStyle, className, title, style, x, y, width, height, hwnd(parent), nullptr,
-                                  hinst(instance), &binding));
+    return window(CreateWindowExW(exStyle, WideText(className), WideText(title), style, x, y, width, height,
+                                  hwnd(parent), nullptr, hinst(instance), &binding));
 }
 
 bool Win32Host::updateWindow(Hwnd w) { return UpdateWindow(hwnd(w)) != 0; }
@@ -375,8 +624,11 @@ Colorref Win32Host::setPixel(Hdc dc, int x, int y, Colorref colour) { return Set
 // ---- Resources ---------------------------------------------------------------
 
 int Win32Host::loadString(Hinstance instance, uint32_t id, char* buffer, int capacity) {
-    if (capacity > 0) buffer[0] = '\0';
-    return LoadStringA(hinst(instance), id, buffer, capacity);
+    if (capacity <= 0) return 0;
+    // With no room given, the wide call points at the resource's own text.
+    const wchar_t* text = nullptr;
+    const int units = LoadStringW(hinst(instance), id, reinterpret_cast<LPWSTR>(&text), 0);
+    return toProgramText(text, units > 0 ? static_cast<size_t>(units) : 0, buffer, capacity);
 }
 
 Hicon Win32Host::loadIcon(Hinstance instance, uintptr_t id) {
@@ -396,29 +648,36 @@ Hgdiobj Win32Host::getStockObject(int index) { return handle<Hgdiobj>(GetStockOb
 // ---- Dialogs -----------------------------------------------------------------
 
 int Win32Host::messageBox(Hwnd owner, const char* text, const char* caption, uint32_t style) {
-    return MessageBoxA(hwnd(owner), text, caption, style);
+    return MessageBoxW(hwnd(owner), WideText(text), WideText(caption), style);
 }
 
 intptr_t Win32Host::dialogBoxParam(Hinstance instance, uintptr_t templateId, Hwnd owner, DialogProcedure procedure,
                                    void* context) {
     DialogBinding binding{procedure, context};
-    return DialogBoxParamA(hinst(instance), MAKEINTRESOURCEA(templateId), hwnd(owner), dialogTrampoline,
+    // The templates' texts are UTF-16 in the executable: a wide dialog shows them as written.
+    return DialogBoxParamW(hinst(instance), MAKEINTRESOURCEW(templateId), hwnd(owner), dialogTrampoline,
                            reinterpret_cast<LPARAM>(&binding));
 }
 
 bool Win32Host::endDialog(Hwnd dialog, intptr_t result) { return EndDialog(hwnd(dialog), result) != 0; }
 
 intptr_t Win32Host::sendDlgItemMessage(Hwnd dialog, int id, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    return SendDlgItemMessageA(hwnd(dialog), id, msg, wParam, lParam);
+    LRESULT result = 0;
+    if (!textMessage(msg)) return SendDlgItemMessageW(hwnd(dialog), id, msg, wParam, lParam);
+    // A text message goes to the item itself, which is what SendDlgItemMessage does.
+    HWND item = GetDlgItem(hwnd(dialog), id);
+    if (item == nullptr) return 0;
+    sendWithText(WideSend{item}, msg, wParam, lParam, result);
+    return result;
 }
 
 int Win32Host::getDlgItemText(Hwnd dialog, int id, char* buffer, int capacity) {
-    if (capacity > 0) buffer[0] = '\0';
-    return static_cast<int>(GetDlgItemTextA(hwnd(dialog), id, buffer, capacity));
+    WideReply text(buffer, capacity);
+    return text.finish(static_cast<int>(GetDlgItemTextW(hwnd(dialog), id, text.data(), text.room())));
 }
 
 bool Win32Host::setDlgItemText(Hwnd dialog, int id, const char* text) {
-    return SetDlgItemTextA(hwnd(dialog), id, text) != 0;
+    return SetDlgItemTextW(hwnd(dialog), id, WideText(text)) != 0;
 }
 
 bool Win32Host::checkDlgButton(Hwnd dialog, int id, uint32_t check) {
@@ -429,28 +688,66 @@ uint32_t Win32Host::isDlgButtonChecked(Hwnd dialog, int id) { return IsDlgButton
 
 bool Win32Host::getOpenFileName(OpenFileName& request) {
     // Without the common dialogs the user cannot choose: as if cancelled.
-    const auto chooser = loadOnFirstUse(chooseFile, "comdlg32.dll", "GetOpenFileNameA");
+    const auto chooser = loadOnFirstUse(chooseFile, "comdlg32.dll", "GetOpenFileNameW");
     if (chooser == nullptr) return false;
-    OPENFILENAMEA ofn = openFileRequestOf(request);
-    return chooser(&ofn) != 0;
+    OpenFileRequest wide(request);
+    if (!wide.ready()) return false;
+    return chooser(&wide.get()) != 0 && wide.returnChosenPath(request);
 }
 
-OPENFILENAMEA openFileRequestOf(const OpenFileName& request) {
-    OPENFILENAMEA ofn{};
+namespace {
+
+// The size of a list of filters: pairs of terminated texts, ended by one
+// more NUL. A NUL is never the trail byte of a double-byte character.
+size_t filterListBytes(const char* filter) {
+    if (filter == nullptr) return 0;
+    const char* p = filter;
+    while (*p != '\0') p += std::strlen(p) + 1;
+    return static_cast<size_t>(p - filter) + 1;
+}
+
+}  // namespace
+
+OpenFileRequest::OpenFileRequest(const OpenFileName& request)
+    : filter(request.filter, filterListBytes(request.filter)),
+      initialDir(request.initialDir),
+      title(request.title),
+      defaultExtension(request.defaultExtension) {
     // The form Windows 95 and NT 4.0 accept, which ends at the template
     // name; they reject the longer one of later systems, which take both.
     // Nothing the program sets lies in the fields after it.
-    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
     ofn.hwndOwner = hwnd(request.owner);
-    ofn.lpstrFilter = request.filter;
+    ofn.lpstrFilter = filter;
     ofn.nFilterIndex = request.filterIndex;
-    ofn.lpstrFile = request.file;
-    ofn.nMaxFile = request.fileCapacity;
-    ofn.lpstrInitialDir = request.initialDir;
-    ofn.lpstrTitle = request.title;
+    // The chooser's buffer holds as many characters as the program's holds
+    // bytes: every path that fits the program's fits it. The name shown at
+    // open goes in whole, or as much of it as fits.
+    if (request.file != nullptr && request.fileCapacity > 0) {
+        if (!file.reserve(request.fileCapacity)) return;
+        const WideText shown(request.file);
+        const size_t units = shown.length() < request.fileCapacity ? shown.length() : request.fileCapacity - 1;
+        if (units > 0) std::memcpy(file.data(), static_cast<const wchar_t*>(shown), units * sizeof(wchar_t));
+        file.data()[units] = 0;
+        ofn.lpstrFile = file.data();
+        ofn.nMaxFile = request.fileCapacity;
+    }
+    ofn.lpstrInitialDir = initialDir;
+    ofn.lpstrTitle = title;
     ofn.Flags = request.flags;
-    ofn.lpstrDefExt = request.defaultExtension;
-    return ofn;
+    ofn.lpstrDefExt = defaultExtension;
+    made = true;
+}
+
+bool OpenFileRequest::returnChosenPath(OpenFileName& request) const {
+    if (ofn.lpstrFile == nullptr) return false;
+    // A path longer in code page 932 than the program's buffer is refused,
+    // as the plain chooser refuses a path longer than its buffer: the
+    // caller's buffer keeps what it had, and no character is ever cut.
+    const size_t units = wideLength(ofn.lpstrFile);
+    if (programTextLength(ofn.lpstrFile, units) > request.fileCapacity - 1) return false;
+    toProgramText(ofn.lpstrFile, units, request.file, static_cast<int>(request.fileCapacity));
+    return true;
 }
 
 // ---- Media, programs ---------------------------------------------------------
@@ -458,24 +755,76 @@ OPENFILENAMEA openFileRequestOf(const OpenFileName& request) {
 bool Win32Host::messageBeep(uint32_t type) { return MessageBeep(type) != 0; }
 
 uint32_t Win32Host::mciSendString(const char* command, char* returnBuffer, uint32_t returnSize, Hwnd callback) {
-    const auto send = loadOnFirstUse(sendMci, "winmm.dll", "mciSendStringA");
-    if (send != nullptr) return send(command, returnBuffer, returnSize, hwnd(callback));
-    // No multimedia library: the command fails as one whose driver cannot load.
-    if (returnBuffer != nullptr && returnSize > 0) returnBuffer[0] = '\0';
-    return MCIERR_CANNOT_LOAD_DRIVER;
+    const auto send = loadOnFirstUse(sendMci, "winmm.dll", "mciSendStringW");
+    if (send == nullptr) {
+        // No multimedia library: the command fails as one whose driver cannot load.
+        if (returnBuffer != nullptr && returnSize > 0) returnBuffer[0] = '\0';
+        return MCIERR_CANNOT_LOAD_DRIVER;
+    }
+    const WideText wideCommand(command);
+    if (returnBuffer == nullptr || returnSize == 0) return send(wideCommand, nullptr, 0, hwnd(callback));
+    // The reply gets as many characters as the program's buffer has bytes;
+    // a reply longer than that fails in the wide call as in the plain one.
+    SmallBuffer<wchar_t, 256> reply;
+    if (!reply.reserve(returnSize)) {
+        returnBuffer[0] = '\0';
+        return MCIERR_OUT_OF_MEMORY;
+    }
+    reply.data()[0] = 0;
+    const uint32_t rc = send(wideCommand, reply.data(), returnSize, hwnd(callback));
+    reply.data()[returnSize - 1] = 0;
+    toProgramText(reply.data(), wideLength(reply.data()), returnBuffer, static_cast<int>(returnSize));
+    return rc;
 }
 
-uint32_t Win32Host::winExec(const char* commandLine, int show) { return WinExec(commandLine, show); }
+namespace {
+
+// How long winExec waits for the started program to ask for its first
+// message: what WinExec waits before it returns anyway. Microsoft names no
+// figure; Wine's WinExec gives up after 30 s.
+constexpr DWORD kStartedProgramIdleMs = 30000;
+
+// The command line's program could not be started: the codes WinExec
+// answers, which are the system's own below 32 (file or path not found,
+// and the like) and "invalid executable" for everything else.
+uint32_t winExecError(DWORD error) { return error < 32 ? error : ERROR_BAD_FORMAT; }
+
+// The first successful answer of WinExec: anything above 31 says success.
+constexpr uint32_t kWinExecStarted = 33;
+
+}  // namespace
+
+// WinExec has no wide form; this is what it does, with the command line
+// converted: the program is the command line's first blank-delimited (or
+// quoted) word, searched for as CreateProcess searches (no program name
+// given), and shown with the show command the started program's first
+// ShowWindow gets. The call returns once the program waits for its first
+// message, or after the time WinExec waits at most.
+uint32_t Win32Host::winExec(const char* commandLine, int show) {
+    WideText line(commandLine);
+    if (line.get() == nullptr) return 0;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(show);
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(nullptr, line.get(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+        return winExecError(GetLastError());
+    WaitForInputIdle(started.hProcess, kStartedProgramIdleMs);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    return kWinExecStarted;
+}
 
 bool Win32Host::winHelp(Hwnd w, const char* helpFile, uint32_t command, uintptr_t data) {
-    return WinHelpA(hwnd(w), helpFile, command, data) != 0;
+    return WinHelpW(hwnd(w), WideText(helpFile), command, data) != 0;
 }
 
 // ---- Message loop --------------------------------------------------------------
 
 int Win32Host::getMessage(Msg& out) {
     MSG m{};
-    const BOOL rc = GetMessageA(&m, nullptr, 0, 0);
+    const BOOL rc = GetMessageW(&m, nullptr, 0, 0);
     out = seamMessage(m);
     return rc;
 }
@@ -487,7 +836,7 @@ bool Win32Host::translateMessage(const Msg& m) {
 
 intptr_t Win32Host::dispatchMessage(const Msg& m) {
     const MSG msg = nativeMessage(m);
-    return DispatchMessageA(&msg);
+    return DispatchMessageW(&msg);
 }
 
 void Win32Host::postQuitMessage(int exitCode) { PostQuitMessage(exitCode); }

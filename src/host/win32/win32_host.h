@@ -1,7 +1,9 @@
 // The Host over the real Win32 API: each member forwards to the call of the
-// same name and nothing more. The program's windows and dialogs reach their
-// procedures through the trampolines in win32_host.cpp, which find each
-// window's procedure and context on the window itself.
+// same name, in its wide form, with the program's code page 932 texts
+// converted to UTF-16 and back (code_page.h), and nothing more. The
+// program's windows and dialogs reach their procedures through the
+// trampolines in win32_host.cpp, which find each window's procedure and
+// context on the window itself.
 #pragma once
 
 #include "host/host.h"
@@ -103,7 +105,7 @@ private:
     // Found in their DLLs on first use (win32_host.cpp): the file chooser
     // and the multimedia commands are needed only by rarely used actions.
     using GetOpenFileNameProc = int(__stdcall*)(void*);
-    using MciSendStringProc = uint32_t(__stdcall*)(const char*, char*, uint32_t, void*);
+    using MciSendStringProc = uint32_t(__stdcall*)(const wchar_t*, wchar_t*, uint32_t, void*);
     GetOpenFileNameProc chooseFile = nullptr;
     MciSendStringProc sendMci = nullptr;
 };
