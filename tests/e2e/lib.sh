@@ -753,3 +753,44 @@ golden_export() {
       <(iconv -f UTF-16 -t UTF-8 "$file" 2>&1) | head -n 20)"
   fi
 }
+
+# --- glyphs ------------------------------------------------------------
+
+# text_period PICTURE LEFT TOP RIGHT BOTTOM: how the ink (pixels darker than
+# mid-grey) of the rectangle of PICTURE repeats across it: "period P" when
+# its columns repeat with some period P over the whole inked span, at least
+# twice (one glyph drawn over and over: the box a font without the
+# characters draws for each of them), "none" when they do not (glyphs of
+# their own), "blank" when nothing is drawn there.
+text_period() {
+  local picture=$1 left=$2 top=$3 right=$4 bottom=$5
+  convert "$picture" -crop "$((right - left))x$((bottom - top))+$left+$top" +repage -depth 8 txt:- |
+    awk '
+    /^[0-9]+,[0-9]+:/ {
+      split($1, xy, /[,:]/); x = xy[1]
+      v = $2; gsub(/[()]/, "", v); split(v, c, ",")
+      ink = (c[1] + c[2] + c[3]) / 3 < 128 ? 1 : 0
+      col[x] = col[x] ink
+      if (ink) { if (!seen || x < l) l = x; if (x > r) r = x; seen = 1 }
+    }
+    END {
+      if (!seen) { print "blank"; exit }
+      n = r - l + 1
+      for (p = 2; 2 * p <= n; p++) {
+        ok = 1
+        for (x = l; x + p <= r && ok; x++) if (col[x] != col[x + p]) ok = 0
+        if (ok) { print "period " p; exit }
+      }
+      print "none"
+    }'
+}
+
+# shows_glyphs PICTURE DIALOG ID: the control ID of DIALOG, a text of
+# several different characters, is drawn in PICTURE (a screenshot of now)
+# with glyphs of their own, not with one box repeated.
+shows_glyphs() {
+  local rect
+  rect=$(probe rect "$2" "$3") || return 1
+  # shellcheck disable=SC2086 # the four numbers of the rectangle
+  [[ $(text_period "$1" $rect) == none ]]
+}

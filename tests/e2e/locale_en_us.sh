@@ -179,6 +179,8 @@ en_steps() {
   check_eq "$label: the field shows the Japanese typed into it" 'C:\e2e\marker.exe 日本語の引数 ソ表' \
     "$(field_text "$assign" 5002)"
   screenshot "assign-$label"
+  check "$label: the screenshot shows the caption ファイル名 in glyphs, not boxes" \
+    shows_glyphs "$E2E_ARTIFACTS/assign-$label.png" "$assign" 5003
   probe click "$assign" 1018 >/dev/null
   probe select "$assign" 5005 "$program"
   wprobe w-set-text "$assign" 5006 'C:\e2e\marker.exe ソ表 左上'
@@ -196,6 +198,7 @@ en_steps() {
   assign=$(open_owned "$menu" 1007) || fail "$label: the assignment of 右回り opens"
   sens=$(open_owned "$assign" 1025) || fail "$label: the sensitivity opens"
   check_template "$label" "the sensitivity" "$sens" 114
+  screenshot "sensitivity-$label"
   probe click "$sens" 1021 >/dev/null
   probe click "$sens" 1 >/dev/null
   check "$label: OK closes the sensitivity" gone "$sens"
