@@ -51,9 +51,10 @@ template_texts() {
 }
 
 # offered_actions: "CODE<TAB>LABEL" of each action the assignment lists
-# offer on Windows NT, in their order: the rows of action_codes.inc.
+# offer on Windows NT, in their order: the rows of action_codes.inc, the
+# Japanese label being the first text of a row.
 offered_actions() {
-  sed -nE 's/^ORBITON_ACTION\(([0-9]+), *[A-Za-z]+, *(Both|WindowsNT), *"(.*)"\)$/\1\t\3/p' \
+  sed -nE 's/^ORBITON_ACTION\(([0-9]+), *[A-Za-z]+, *(Both|WindowsNT), *"([^"]*)".*$/\1\t\3/p' \
     "$E2E_ROOT/src/actions/action_codes.inc"
 }
 mapfile -t actions < <(offered_actions)
