@@ -785,12 +785,12 @@ text_period() {
     }'
 }
 
-# shows_glyphs PICTURE DIALOG ID: the control ID of DIALOG, a text of
-# several different characters, is drawn in PICTURE (a screenshot of now)
-# with glyphs of their own, not with one box repeated.
+# shows_glyphs PICTURE DIALOG ID [SKIP]: the control ID of DIALOG, a text
+# of several different characters, is drawn in PICTURE (a screenshot of
+# now) with glyphs of their own, not with one box repeated. SKIP pixels at
+# the control's left are left out (a radio button's circle).
 shows_glyphs() {
-  local rect
-  rect=$(probe rect "$2" "$3") || return 1
-  # shellcheck disable=SC2086 # the four numbers of the rectangle
-  [[ $(text_period "$1" $rect) == none ]]
+  local left top right bottom
+  read -r left top right bottom < <(probe rect "$2" "$3") || return 1
+  [[ $(text_period "$1" $((left + ${4:-0})) "$top" "$right" "$bottom") == none ]]
 }

@@ -200,6 +200,8 @@ en_steps() {
   sens=$(open_owned "$assign" 1025) || fail "$label: the sensitivity opens"
   check_template "$label" "the sensitivity" "$sens" 114
   screenshot "sensitivity-$label"
+  check "$label: the screenshot shows ２周で動作 in glyphs, not boxes" \
+    shows_glyphs "$E2E_ARTIFACTS/sensitivity-$label.png" "$sens" 1021 20
   probe click "$sens" 1021 >/dev/null
   probe click "$sens" 1 >/dev/null
   check "$label: OK closes the sensitivity" gone "$sens"
