@@ -1,7 +1,8 @@
 // The seam between the program's decisions and the operating system.
 //
 // Every member is one platform call, named after it, taking and returning
-// plain values. The seam is made of small roles (the registry, input,
+// plain values; texts are the program's code page 932 bytes, which the
+// Win32 host converts for the system's wide calls. The seam is made of small roles (the registry, input,
 // windowing, painting, ...); a part of the program asks for the narrowest
 // role it uses, and Host is all of them. The Win32 host forwards each member
 // to the real API; the test host models a desktop in memory. Handles are
@@ -67,7 +68,7 @@ struct PaintInfo {
     uint8_t reserved[32] = {};
 };
 
-// One queued message, as GetMessageA returns it, with its time and point.
+// One queued message, as GetMessage returns it, with its time and point.
 struct Msg {
     Hwnd hwnd;
     uint32_t message = 0;
@@ -93,7 +94,7 @@ struct WindowBinding {
 using DialogProcedure = intptr_t (*)(void* context, Hwnd dialog, uint32_t msg, uintptr_t wParam,
                                      intptr_t lParam);
 
-// What GetOpenFileNameA is given: the fields the program sets, all others
+// What GetOpenFileName is given: the fields the program sets, all others
 // zero. filter is pairs of NUL-terminated texts ended by one more NUL.
 struct OpenFileName {
     Hwnd owner;
@@ -313,17 +314,17 @@ struct Windowing {
     virtual bool postMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) = 0;
     virtual intptr_t sendMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) = 0;
     virtual intptr_t defWindowProc(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) = 0;
-    // SendMessageTimeoutA: false when the window did not answer in time (or
+    // SendMessageTimeout: false when the window did not answer in time (or
     // is hung, with SMTO_ABORTIFHUNG); the answer goes to result.
     virtual bool sendMessageTimeout(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam, uint32_t flags,
                                     uint32_t timeoutMs, intptr_t& result) = 0;
-    // FindWindowExA: the next window after childAfter (0: the first) among
+    // FindWindowEx: the next window after childAfter (0: the first) among
     // parent's children (0: the top-level windows) with the class and title.
     virtual Hwnd findWindowEx(Hwnd parent, Hwnd childAfter, const char* className, const char* title) = 0;
     // InvalidateRect over the whole client area.
     virtual bool invalidateRect(Hwnd w, bool erase) = 0;
-    // The icon of the window's class: SetClassLongA with GCL_HICON on 32-bit
-    // Windows, SetClassLongPtrA with GCLP_HICON on 64-bit. The previous icon.
+    // The icon of the window's class: SetClassLong with GCL_HICON on 32-bit
+    // Windows, SetClassLongPtr with GCLP_HICON on 64-bit. The previous icon.
     virtual Hicon setClassIcon(Hwnd w, Hicon icon) = 0;
     virtual bool registerClass(const WindowClass& windowClass) = 0;
     virtual Hwnd createWindowEx(uint32_t exStyle, const char* className, const char* title,
@@ -369,19 +370,21 @@ protected:
 // Message boxes and modal dialogs
 struct Dialogs {
     virtual int messageBox(Hwnd owner, const char* text, const char* caption, uint32_t style) = 0;
-    // DialogBoxParamA on the template: runs the dialog until endDialog and
+    // DialogBoxParam on the template: runs the dialog until endDialog and
     // returns the result given there (-1 when the dialog cannot be made).
     virtual intptr_t dialogBoxParam(Hinstance instance, uintptr_t templateId, Hwnd owner,
                                     DialogProcedure procedure, void* context) = 0;
     virtual bool endDialog(Hwnd dialog, intptr_t result) = 0;
     virtual intptr_t sendDlgItemMessage(Hwnd dialog, int id, uint32_t msg, uintptr_t wParam, intptr_t lParam) = 0;
-    // GetDlgItemTextA: at most capacity - 1 bytes, cut where the buffer ends
-    // (also inside a double-byte character), terminated; the length copied.
+    // GetDlgItemText: at most capacity - 1 bytes, terminated; the length
+    // copied. The cut may fall inside a double-byte character (the plain
+    // call's does; the Win32 host's never does), so a reader drops a lead
+    // byte left last.
     virtual int getDlgItemText(Hwnd dialog, int id, char* buffer, int capacity) = 0;
     virtual bool setDlgItemText(Hwnd dialog, int id, const char* text) = 0;
     virtual bool checkDlgButton(Hwnd dialog, int id, uint32_t check) = 0;
     virtual uint32_t isDlgButtonChecked(Hwnd dialog, int id) = 0;
-    // GetOpenFileNameA: true when the user chose a file, its path then in
+    // GetOpenFileName: true when the user chose a file, its path then in
     // the file buffer.
     virtual bool getOpenFileName(OpenFileName& request) = 0;
 

@@ -260,6 +260,8 @@ void checkTheRegistryInCodePage932() {
 }
 
 void checkTheRegistry() {
+    // Nothing left from an earlier run can answer for this one.
+    RegDeleteTreeW(HKEY_CURRENT_USER, kTestKeyName);
     if (RegCreateKeyExW(HKEY_CURRENT_USER, kTestKeyName, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &testKey, nullptr) !=
         ERROR_SUCCESS) {
         check(false, "registry: the check's key is made");
@@ -534,6 +536,14 @@ void checkMultimediaCommands() {
         if (reply != nullptr) WideCharToMultiByte(932, 0, w, -1, reply, static_cast<int>(size), nullptr, nullptr);
         return rc;
     });
+    // The alias the host gives is the one the wide calls name.
+    char opened[16] = {};
+    const uint32_t open = host.mciSendString("open new type waveaudio alias 表示", opened, sizeof opened, nullptr);
+    wchar_t mode[16] = {};
+    const MCIERROR status = mciSendStringW(L"status 表示 mode", mode, 16, nullptr);
+    host.mciSendString("close 表示", nullptr, 0, nullptr);
+    check(open == 0 && status == 0 && std::wcscmp(mode, L"stopped") == 0,
+          "MCI: a device the host opens with a Japanese alias answers to that alias in UTF-16");
     std::printf("INFO MCI through the host: %s\n", ours.log);
     check(std::strstr(ours.log, "0[1]") == ours.log && std::strcmp(ours.log, wide.log) == 0,
           "MCI: commands with a Japanese alias answer as the wide calls with the same commands, at every reply size");
