@@ -733,16 +733,17 @@ E2E_GOLDEN=$E2E_ROOT/tests/e2e/golden
 # other varying part) into the artifacts and compared byte for byte with
 # the golden $E2E_GOLDEN/NAME.reg, made under ja_JP from the program before
 # its host called the wide forms (tests/e2e/golden/README.md). With
-# E2E_GOLDEN_WRITE=1 the export of LABEL "32-bit" is written there first.
+# E2E_GOLDEN_WRITE=1 the export of LABEL "32-bit" under ja_JP is written
+# there first.
 golden_export() {
   local name=${1:?usage: golden_export NAME LABEL} label=${2:?usage: golden_export NAME LABEL}
-  local file=$E2E_ARTIFACTS/${label//[^0-9A-Za-z-]/_}-$name.reg what="$label: the export $name is the golden one, byte for byte"
+  local file=$E2E_ARTIFACTS/${LANG%%.*}-${label//[^0-9A-Za-z-]/_}-$name.reg what="$label: the export $name is the golden one, byte for byte"
   rm -f "$file"
   if ! wine reg export 'HKCU\Software\ORBITON' "$(winpath "$file")" /y >/dev/null 2>&1; then
     fail "$what" "reg export failed"
     return
   fi
-  if [[ ${E2E_GOLDEN_WRITE:-} == 1 && $label == 32-bit ]]; then
+  if [[ ${E2E_GOLDEN_WRITE:-} == 1 && $label == 32-bit && $LANG == ja_JP.UTF-8 ]]; then
     mkdir -p "$E2E_GOLDEN" && cp "$file" "$E2E_GOLDEN/$name.reg"
     e2e_log "wrote $E2E_GOLDEN/$name.reg"
   fi

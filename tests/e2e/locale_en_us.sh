@@ -25,6 +25,8 @@ source "$(dirname "$0")/lib.sh"
 
 locale=${E2E_LOCALE_UNDER_TEST:-en_US}
 acp=${E2E_ACP_UNDER_TEST:-1252}
+# The check of the checks keeps its pictures and exports apart.
+[[ $locale == en_US ]] || E2E_ARTIFACTS+=-$locale
 
 exe32=$ORBITON_EXE
 exe64=${ORBITON_EXE64:-$E2E_ROOT/build/win64/orbiton.exe}
@@ -179,9 +181,9 @@ en_steps() {
   wprobe w-set-text "$assign" 5002 'C:\e2e\marker.exe 日本語の引数 ソ表'
   check_eq "$label: the field shows the Japanese typed into it" 'C:\e2e\marker.exe 日本語の引数 ソ表' \
     "$(field_text "$assign" 5002)"
-  screenshot "assign-$label"
+  screenshot "assign-$locale-$label"
   check "$label: the screenshot shows the caption ファイル名 in glyphs, not boxes" \
-    shows_glyphs "$E2E_ARTIFACTS/assign-$label.png" "$assign" 5003
+    shows_glyphs "$E2E_ARTIFACTS/assign-$locale-$label.png" "$assign" 5003
   probe click "$assign" 1018 >/dev/null
   probe select "$assign" 5005 "$program"
   wprobe w-set-text "$assign" 5006 'C:\e2e\marker.exe ソ表 左上'
@@ -199,9 +201,9 @@ en_steps() {
   assign=$(open_owned "$menu" 1007) || fail "$label: the assignment of 右回り opens"
   sens=$(open_owned "$assign" 1025) || fail "$label: the sensitivity opens"
   check_template "$label" "the sensitivity" "$sens" 114
-  screenshot "sensitivity-$label"
+  screenshot "sensitivity-$locale-$label"
   check "$label: the screenshot shows ２周で動作 in glyphs, not boxes" \
-    shows_glyphs "$E2E_ARTIFACTS/sensitivity-$label.png" "$sens" 1021 20
+    shows_glyphs "$E2E_ARTIFACTS/sensitivity-$locale-$label.png" "$sens" 1021 20
   probe click "$sens" 1021 >/dev/null
   probe click "$sens" 1 >/dev/null
   check "$label: OK closes the sensitivity" gone "$sens"
