@@ -151,23 +151,33 @@ orbiton_stop_wine() {
   return 0
 }
 
-# orbiton_wine_locale_en_us DIR
-# As orbiton_wine_locale, for en_US.UTF-8: Wine's ANSI code page is then
-# 1252, as on an English (or German) Windows. Built into the same
-# DIR/locale, so that one LOCPATH holds both locales; exports LOCPATH and
-# LANG=en_US.UTF-8. A prefix made under ja_JP runs under it as it is.
-orbiton_wine_locale_en_us() {
-  local dir=${1:?usage: orbiton_wine_locale_en_us DIR}
-  local loc=$dir/locale/en_US.UTF-8
+# orbiton_wine_locale_as LOCALE DIR
+# orbiton_wine_locale for another glibc locale, LOCALE.UTF-8 (en_US,
+# de_DE, ...), built beside ja_JP.UTF-8 in DIR/locale: Wine then takes the
+# ANSI code page of that locale (1252 for en_US and de_DE). The prefixes
+# made under ja_JP serve unchanged; Wine picks the code page at each start.
+# Built in a scratch directory first, so that runs side by side never see
+# a half-built locale.
+orbiton_wine_locale_as() {
+  local name=${1:?usage: orbiton_wine_locale_as LOCALE DIR} dir=${2:?usage: orbiton_wine_locale_as LOCALE DIR}
+  local loc=$dir/locale/$name.UTF-8 scratch
   if [[ ! -f $loc/LC_CTYPE ]]; then
     mkdir -p "$dir/locale" || return 1
-    # localedef exits 1 for mere warnings; judge by the result instead.
-    localedef -i en_US -f UTF-8 "$loc" >/dev/null 2>&1
+    scratch=$(mktemp -d "$dir/locale/.$name.XXXXXX") || return 1
+    localedef -i "$name" -f UTF-8 "$scratch/$name.UTF-8" >/dev/null 2>&1
+    if [[ -f $scratch/$name.UTF-8/LC_CTYPE ]]; then
+      mv -T "$scratch/$name.UTF-8" "$loc" 2>/dev/null # another run may have been first
+    fi
+    rm -rf "$scratch"
     if [[ ! -f $loc/LC_CTYPE ]]; then
       orbiton_log "localedef failed to build $loc"
       return 1
     fi
   fi
-  export LOCPATH=$dir/locale LANG=en_US.UTF-8
+  export LOCPATH=$dir/locale LANG=$name.UTF-8
   unset LC_ALL
 }
+
+# orbiton_wine_locale_en_us DIR: orbiton_wine_locale_as en_US DIR. Wine's
+# ANSI code page is then 1252, as on an English (or German) Windows.
+orbiton_wine_locale_en_us() { orbiton_wine_locale_as en_US "${1:?usage: orbiton_wine_locale_en_us DIR}"; }

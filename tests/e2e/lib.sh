@@ -695,3 +695,103 @@ e2e_teardown() {
     fi
   fi
 }
+
+# --- other locales ---------------------------------------------------------
+
+# e2e_locale LOCALE: from now on Wine runs under LOCALE.UTF-8 (en_US,
+# de_DE, ...) instead of ja_JP.UTF-8, with that locale's ANSI code page;
+# the prefixes, made under ja_JP, serve as they are. The probe's ANSI
+# commands and reg_seed, reg_value and markers then see texts in that code
+# page: use the w- commands (wprobe) for Japanese.
+e2e_locale() {
+  orbiton_wine_locale_as "${1:?usage: e2e_locale LOCALE}" "$E2E_BUILD"
+}
+
+# wprobe ARGS...: runs the probe in the current prefix, its arguments
+# passed on as they are and its output left as it is: for the w- commands,
+# which take wide arguments and print UTF-8 whatever the locale.
+wprobe() { wine "$E2E_PROBE" "$@"; }
+
+# reg_cp932 SUBKEY NAME: the code page 932 bytes, in hex, of a string value
+# under HKCU\Software\ORBITON as the registry holds it, read with the wide
+# call whatever the locale ("-" when code page 932 cannot hold it).
+reg_cp932() {
+  local line
+  line=$(wprobe w-reg "Software\\ORBITON\\${1:?usage: reg_cp932 SUBKEY NAME}" "${2:?}") || return 1
+  printf '%s\n' "${line##*$'\t'}"
+}
+
+# cp932_hex TEXT: the code page 932 bytes of the UTF-8 TEXT, in hex.
+cp932_hex() { printf '%s' "$1" | iconv -f UTF-8 -t CP932 | od -An -v -tx1 | tr -d ' \n'; echo; }
+
+# --- the golden registry exports ----------------------------------------
+
+E2E_GOLDEN=$E2E_ROOT/tests/e2e/golden
+
+# golden_export NAME LABEL: the product key exported by `reg export`
+# (UTF-16, as Wine writes it, whatever the locale; it has no time stamp or
+# other varying part) into the artifacts and compared byte for byte with
+# the golden $E2E_GOLDEN/NAME.reg, made under ja_JP from the program before
+# its host called the wide forms (tests/e2e/golden/README.md). With
+# E2E_GOLDEN_WRITE=1 the export of LABEL "32-bit" under ja_JP is written
+# there first.
+golden_export() {
+  local name=${1:?usage: golden_export NAME LABEL} label=${2:?usage: golden_export NAME LABEL}
+  local file=$E2E_ARTIFACTS/${LANG%%.*}-${label//[^0-9A-Za-z-]/_}-$name.reg what="$label: the export $name is the golden one, byte for byte"
+  rm -f "$file"
+  if ! wine reg export 'HKCU\Software\ORBITON' "$(winpath "$file")" /y >/dev/null 2>&1; then
+    fail "$what" "reg export failed"
+    return
+  fi
+  if [[ ${E2E_GOLDEN_WRITE:-} == 1 && $label == 32-bit && $LANG == ja_JP.UTF-8 ]]; then
+    mkdir -p "$E2E_GOLDEN" && cp "$file" "$E2E_GOLDEN/$name.reg"
+    e2e_log "wrote $E2E_GOLDEN/$name.reg"
+  fi
+  if cmp -s "$E2E_GOLDEN/$name.reg" "$file"; then
+    pass "$what"
+  else
+    fail "$what" "$(diff <(iconv -f UTF-16 -t UTF-8 "$E2E_GOLDEN/$name.reg" 2>&1) \
+      <(iconv -f UTF-16 -t UTF-8 "$file" 2>&1) | head -n 20)"
+  fi
+}
+
+# --- glyphs ------------------------------------------------------------
+
+# text_period PICTURE LEFT TOP RIGHT BOTTOM: how the ink (pixels darker than
+# mid-grey) of the rectangle of PICTURE repeats across it: "period P" when
+# its columns repeat with some period P over the whole inked span, at least
+# twice (one glyph drawn over and over: the box a font without the
+# characters draws for each of them), "none" when they do not (glyphs of
+# their own), "blank" when nothing is drawn there.
+text_period() {
+  local picture=$1 left=$2 top=$3 right=$4 bottom=$5
+  convert "$picture" -crop "$((right - left))x$((bottom - top))+$left+$top" +repage -depth 8 txt:- |
+    awk '
+    /^[0-9]+,[0-9]+:/ {
+      split($1, xy, /[,:]/); x = xy[1]
+      v = $2; gsub(/[()]/, "", v); split(v, c, ",")
+      ink = (c[1] + c[2] + c[3]) / 3 < 128 ? 1 : 0
+      col[x] = col[x] ink
+      if (ink) { if (!seen || x < l) l = x; if (x > r) r = x; seen = 1 }
+    }
+    END {
+      if (!seen) { print "blank"; exit }
+      n = r - l + 1
+      for (p = 2; 2 * p <= n; p++) {
+        ok = 1
+        for (x = l; x + p <= r && ok; x++) if (col[x] != col[x + p]) ok = 0
+        if (ok) { print "period " p; exit }
+      }
+      print "none"
+    }'
+}
+
+# shows_glyphs PICTURE DIALOG ID [SKIP]: the control ID of DIALOG, a text
+# of several different characters, is drawn in PICTURE (a screenshot of
+# now) with glyphs of their own, not with one box repeated. SKIP pixels at
+# the control's left are left out (a radio button's circle).
+shows_glyphs() {
+  local left top right bottom
+  read -r left top right bottom < <(probe rect "$2" "$3") || return 1
+  [[ $(text_period "$1" $((left + ${4:-0})) "$top" "$right" "$bottom") == none ]]
+}

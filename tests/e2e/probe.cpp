@@ -67,6 +67,17 @@ int usage() {
         "  wide-items DIALOG ID\n"
         "  move HWND|TITLE_PREFIX X Y\n"
         "  reg-dacl SUBKEY read|all\n"
+        "  acp\n"
+        "  w-find-title PREFIX [TIMEOUT_MS]\n"
+        "  w-dialog CAPTION [TIMEOUT_MS]\n"
+        "  owned-dialog HWND|TITLE_PREFIX [TIMEOUT_MS]\n"
+        "  w-title HWND|CAPTION\n"
+        "  w-controls DIALOG\n"
+        "  w-items DIALOG ID\n"
+        "  w-set-text DIALOG ID TEXT\n"
+        "  w-reg SUBKEY NAME\n"
+        "  w-window TITLE\n"
+        "        the w- commands take wide arguments and print UTF-8\n"
         "        SUBKEY is a key under HKEY_CURRENT_USER\n"
         "  text-fit EXE ID [DIALOG]\n"
         "        DIALOG is a 0x... handle or a dialog's exact caption\n",
@@ -1307,6 +1318,262 @@ int cmdTextFit(int argc, char** argv) {
     return 0;
 }
 
+// --- wide forms: texts as the system keeps them, whatever the code page ---
+//
+// These commands take their texts from the wide command line and print
+// UTF-8, so that a scenario under a locale whose ANSI code page is not 932
+// can still name and read Japanese exactly: the ANSI commands above see
+// such texts through the system's code page, which turns them into "?".
+
+// The wide command line's arguments, parsed once.
+wchar_t** wideArgs() {
+    static wchar_t** args = nullptr;
+    int n = 0;
+    if (!args) args = CommandLineToArgvW(GetCommandLineW(), &n);
+    return args;
+}
+
+void printUtf8(const wchar_t* text) {
+    char out[4096];
+    if (!WideCharToMultiByte(CP_UTF8, 0, text, -1, out, sizeof out, nullptr, nullptr)) out[0] = '\0';
+    fputs(out, stdout);
+}
+
+// A text read from a window with the wide WM_GETTEXT, which also reaches
+// the controls of another process.
+void wideText(HWND w, wchar_t* out, int capacity) {
+    out[0] = L'\0';
+    DWORD_PTR n = 0;
+    if (!SendMessageTimeoutW(w, WM_GETTEXT, (WPARAM)capacity, (LPARAM)out, SMTO_NORMAL, kDefaultTimeoutMs, &n)) n = 0;
+    out[n < (DWORD_PTR)capacity ? n : capacity - 1] = L'\0';
+}
+
+struct WideQuery {
+    const wchar_t* title;
+    bool prefix;         // the title begins with it, else equals it
+    bool dialogOnly;     // of the dialog class #32770
+    HWND owner;          // when non-null: owned by this window, and enabled
+    HWND found;
+};
+
+BOOL CALLBACK wideFindProc(HWND w, LPARAM lp) {
+    WideQuery* q = reinterpret_cast<WideQuery*>(lp);
+    if (q->dialogOnly) {
+        char cls[64] = "";
+        GetClassNameA(w, cls, sizeof cls);
+        if (strcmp(cls, kDialogClass) != 0) return TRUE;
+    }
+    if (q->owner && (GetWindow(w, GW_OWNER) != q->owner || !IsWindowEnabled(w) || !IsWindowVisible(w)))
+        return TRUE;
+    if (q->title) {
+        wchar_t title[512];
+        GetWindowTextW(w, title, 512);
+        const size_t n = wcslen(q->title);
+        if (q->prefix ? wcsncmp(title, q->title, n) != 0 : wcscmp(title, q->title) != 0) return TRUE;
+    }
+    q->found = w;
+    return FALSE;
+}
+
+int wideFind(WideQuery q, DWORD timeoutMs) {
+    if (!waitUntil(timeoutMs, [&] {
+            q.found = nullptr;
+            EnumWindows(wideFindProc, reinterpret_cast<LPARAM>(&q));
+            return q.found != nullptr;
+        }))
+        return 1;
+    printHandle(q.found);
+    printf("\n");
+    return 0;
+}
+
+// A dialog given as "0x..." handle, or else the dialog whose caption is
+// exactly the wide argument INDEX.
+HWND wideDialogArg(int index) {
+    HWND w;
+    char text[32];
+    WideCharToMultiByte(CP_ACP, 0, wideArgs()[index], -1, text, sizeof text, nullptr, nullptr);
+    if (handleText(text, w)) return IsWindow(w) ? w : nullptr;
+    WideQuery q = {wideArgs()[index], false, true, nullptr, nullptr};
+    EnumWindows(wideFindProc, reinterpret_cast<LPARAM>(&q));
+    return q.found;
+}
+
+HWND wideControlArg(int dialogIndex, const char* idText) {
+    HWND dialog = wideDialogArg(dialogIndex);
+    unsigned long id;
+    HWND control = dialog && parseNumber(idText, id) ? GetDlgItem(dialog, (int)id) : nullptr;
+    if (!control) fprintf(stderr, "probe: no such dialog or control\n");
+    return control;
+}
+
+// acp: the ANSI and OEM code pages of this process, "ACP OEMCP".
+int cmdAcp() {
+    printf("%u %u\n", GetACP(), GetOEMCP());
+    return 0;
+}
+
+// w-find-title PREFIX [TIMEOUT_MS]: `find-title` with a wide title.
+// w-dialog CAPTION [TIMEOUT_MS]: `dialog` with a wide caption.
+// owned-dialog OWNER [TIMEOUT_MS]: waits for an enabled, visible dialog
+// (#32770, message boxes too) owned by the window OWNER, whatever its
+// caption, and prints its handle.
+int cmdWideFind(const char* cmd, int argc, char** argv) {
+    const DWORD timeoutMs = timeoutArg(argc, argv, 3);
+    if (strcmp(cmd, "owned-dialog") == 0) {
+        HWND owner = targetArg(argv[2]);
+        if (!owner) return 1;
+        return wideFind({nullptr, false, true, owner, nullptr}, timeoutMs);
+    }
+    const bool dialog = strcmp(cmd, "w-dialog") == 0;
+    return wideFind({wideArgs()[2], !dialog, dialog, nullptr, nullptr}, timeoutMs);
+}
+
+// w-title HWND|CAPTION: the text of a window (or of the dialog with this
+// caption), read with the wide call.
+int cmdWideTitle() {
+    HWND w = wideDialogArg(2);
+    if (!w) return 1;
+    wchar_t text[1024];
+    wideText(w, text, 1024);
+    printUtf8(text);
+    printf("\n");
+    return 0;
+}
+
+// w-controls DIALOG: the dialog's caption, then each control in tab order,
+// read with the wide calls, tab-separated:
+//   caption TEXT
+//   control ID CLASS visible=0|1 TEXT
+// A line feed in a text is written "\n" (a message box's text has them).
+int cmdWideControls() {
+    HWND dialog = wideDialogArg(2);
+    if (!dialog) return 1;
+    wchar_t text[1024];
+    const auto printEscaped = [](const wchar_t* t) {
+        wchar_t out[2048];
+        int n = 0;
+        for (; *t && n < 2040; ++t) {
+            if (*t == L'\n') { out[n++] = L'\\'; out[n++] = L'n'; }
+            else if (*t != L'\r') out[n++] = *t;
+        }
+        out[n] = L'\0';
+        printUtf8(out);
+    };
+    wideText(dialog, text, 1024);
+    printf("caption\t");
+    printEscaped(text);
+    printf("\n");
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char cls[64] = "";
+        GetClassNameA(c, cls, sizeof cls);
+        wideText(c, text, 1024);
+        printf("control\t%d\t%s\tvisible=%d\t", (int)(short)GetDlgCtrlID(c), cls, IsWindowVisible(c) ? 1 : 0);
+        printEscaped(text);
+        printf("\n");
+    }
+    return 0;
+}
+
+// w-items DIALOG ID: `wide-items`, printed in UTF-8.
+int cmdWideItemsUtf8(const char* id) {
+    HWND list = wideControlArg(2, id);
+    if (!list) return 1;
+    char cls[64] = "";
+    GetClassNameA(list, cls, sizeof cls);
+    const bool combo = lstrcmpiA(cls, "ComboBox") == 0;
+    const UINT getCount = combo ? CB_GETCOUNT : LB_GETCOUNT, getSel = combo ? CB_GETCURSEL : LB_GETCURSEL;
+    const UINT getLen = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, getText = combo ? CB_GETLBTEXT : LB_GETTEXT;
+    const auto sendWide = [list](UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR* r) {
+        return SendMessageTimeoutW(list, msg, wp, lp, SMTO_NORMAL, kDefaultTimeoutMs, r) != 0;
+    };
+    DWORD_PTR count = 0, selection = 0;
+    if (!sendWide(getCount, 0, 0, &count) || !sendWide(getSel, 0, 0, &selection)) return 3;
+    printf("selection\t%ld\n", (long)(LRESULT)selection);
+    for (DWORD_PTR i = 0; i < count; ++i) {
+        DWORD_PTR len = 0;
+        wchar_t text[512] = L"";
+        if (!sendWide(getLen, i, 0, &len) || (LRESULT)len < 0 || len >= 512) return 3;
+        if (!sendWide(getText, i, (LPARAM)text, &len)) return 3;
+        text[(LRESULT)len < 0 ? 0 : len] = L'\0';
+        printUtf8(text);
+        printf("\n");
+    }
+    return 0;
+}
+
+// w-set-text DIALOG ID TEXT: the wide WM_SETTEXT, as if the user had typed
+// the text.
+int cmdWideSetText(const char* id) {
+    HWND control = wideControlArg(2, id);
+    if (!control) return 1;
+    DWORD_PTR ok = 0;
+    if (!SendMessageTimeoutW(control, WM_SETTEXT, 0, (LPARAM)wideArgs()[4], SMTO_NORMAL, kDefaultTimeoutMs, &ok) || !ok)
+        return 3;
+    return 0;
+}
+
+// w-reg SUBKEY NAME: a string value under HKEY_CURRENT_USER\SUBKEY as the
+// registry keeps it, read with the wide call, independently of any
+// program's conversion: "TYPE<TAB>TEXT<TAB>HEX", the text in UTF-8 and HEX
+// the code page 932 bytes of it (what an ANSI reader on a Japanese system
+// gets), or "-" for a text that code page 932 cannot hold.
+int cmdWideReg() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, wideArgs()[2], 0, KEY_READ, &key) != ERROR_SUCCESS) return 1;
+    wchar_t data[1024];
+    DWORD type = 0, size = sizeof data - sizeof(wchar_t);
+    const LONG rc = RegQueryValueExW(key, wideArgs()[3], nullptr, &type, (BYTE*)data, &size);
+    RegCloseKey(key);
+    if (rc == ERROR_FILE_NOT_FOUND) return 1;
+    if (rc != ERROR_SUCCESS) return 3;
+    data[size / sizeof(wchar_t)] = L'\0';
+    printf("%lu\t", (unsigned long)type);
+    printUtf8(data);
+    char bytes[2048];
+    BOOL lost = FALSE;
+    const int n = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, data, -1, bytes, sizeof bytes, nullptr, &lost);
+    printf("\t");
+    if (n <= 0 || lost) printf("-");
+    for (int i = 0; n > 0 && !lost && i < n - 1; ++i) printf("%02x", (unsigned char)bytes[i]);
+    printf("\n");
+    return 0;
+}
+
+LRESULT CALLBACK wideTargetProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(w, msg, wp, lp);
+}
+
+// w-window TITLE: a plain window with a wide title, 320x200 at 560,420 (in
+// the bottom right quadrant, clear of the panel), shown until it is closed.
+int cmdWideWindow() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = wideTargetProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    wc.lpszClassName = L"OrbitonProbeWideWindow";
+    if (!RegisterClassW(&wc)) return 3;
+    HWND w = CreateWindowExW(0, wc.lpszClassName, wideArgs()[2], WS_OVERLAPPEDWINDOW, 560, 420, 320, 200, nullptr,
+                             nullptr, instance, nullptr);
+    if (!w) return 3;
+    ShowWindow(w, SW_SHOWNORMAL);
+    printHandle(w);
+    printf("\n");
+    fflush(stdout);
+    MSG m;
+    while (GetMessageW(&m, nullptr, 0, 0) > 0) {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1360,5 +1627,15 @@ int main(int argc, char** argv) {
     if (strcmp(cmd, "wide-items") == 0 && argc == 4) return cmdWideItems(argv[2], argv[3]);
     if (strcmp(cmd, "reg-dacl") == 0 && argc == 4) return cmdRegDacl(argv[2], argv[3]);
     if (strcmp(cmd, "text-fit") == 0 && (argc == 4 || argc == 5)) return cmdTextFit(argc, argv);
+    if (strcmp(cmd, "acp") == 0 && argc == 2) return cmdAcp();
+    if ((strcmp(cmd, "w-find-title") == 0 || strcmp(cmd, "w-dialog") == 0 || strcmp(cmd, "owned-dialog") == 0) &&
+        (argc == 3 || argc == 4))
+        return cmdWideFind(cmd, argc, argv);
+    if (strcmp(cmd, "w-title") == 0 && argc == 3) return cmdWideTitle();
+    if (strcmp(cmd, "w-controls") == 0 && argc == 3) return cmdWideControls();
+    if (strcmp(cmd, "w-items") == 0 && argc == 4) return cmdWideItemsUtf8(argv[3]);
+    if (strcmp(cmd, "w-set-text") == 0 && argc == 5) return cmdWideSetText(argv[3]);
+    if (strcmp(cmd, "w-reg") == 0 && argc == 4) return cmdWideReg();
+    if (strcmp(cmd, "w-window") == 0 && argc == 3) return cmdWideWindow();
     return usage();
 }
