@@ -875,16 +875,15 @@ intptr_t Win32Host::sendImeMessageEx(Hwnd w, Hglobal request) {
 }
 
 // ---- Files beside the program, and opening the user guide ----------------------
-// Wide calls, their texts converted from and to code page 932, named here
-// explicitly: the program's paths are code page 932 bytes whatever the
-// system's code page is.
+// Wide calls, their paths converted from and to code page 932
+// (kProgramCodePage); a path that is no valid code page 932 text, or a
+// character without a code page 932 form, names no file here.
 
 static_assert(INVALID_FILE_ATTRIBUTES_ == INVALID_FILE_ATTRIBUTES && FILE_ATTRIBUTE_DIRECTORY_ == FILE_ATTRIBUTE_DIRECTORY);
 static_assert(MAX_PATH_ == MAX_PATH && MB_ICONINFORMATION_ == MB_ICONINFORMATION);
 
 namespace {
 
-constexpr UINT kPathCodePage = 932;
 // ShellExecute's SE_ERR_DLLNOTFOUND, when the shell library cannot be loaded.
 constexpr uintptr_t kNoShellLibrary = 32;
 // The longest texts these calls pass: a path beside the program, quoted.
@@ -895,7 +894,7 @@ constexpr int kWidePathCapacity = 2 * MAX_PATH + 32;
 bool widePath(const char* text, wchar_t* out, int capacity, const wchar_t*& result) {
     result = nullptr;
     if (text == nullptr) return true;
-    if (MultiByteToWideChar(kPathCodePage, MB_ERR_INVALID_CHARS, text, -1, out, capacity) == 0) return false;
+    if (MultiByteToWideChar(kProgramCodePage, MB_ERR_INVALID_CHARS, text, -1, out, capacity) == 0) return false;
     result = out;
     return true;
 }
@@ -911,7 +910,7 @@ int Win32Host::getModuleFileName(Hinstance instance, char* buffer, int capacity)
     // A character without a code page 932 form would come back as '?',
     // naming another file: not used either.
     BOOL defaulted = FALSE;
-    const int bytes = WideCharToMultiByte(kPathCodePage, WC_NO_BEST_FIT_CHARS, path, static_cast<int>(length), buffer,
+    const int bytes = WideCharToMultiByte(kProgramCodePage, WC_NO_BEST_FIT_CHARS, path, static_cast<int>(length), buffer,
                                           capacity - 1, nullptr, &defaulted);
     if (bytes == 0 || defaulted) return 0;
     buffer[bytes] = '\0';
