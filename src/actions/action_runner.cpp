@@ -1,5 +1,5 @@
 // The runner's dispatch: one case per action code, with the prompt it asks
-// with (its texts in both languages are rows of texts/program_texts.inc),
+// with (its texts in both languages are rows of text/program_texts.inc),
 // and the rules every prompt and every post go through. The work
 // itself is in window_actions.cpp, system_actions.cpp and input_actions.cpp;
 // a code's label, parameter kind and platforms are its row in

@@ -6,7 +6,7 @@
 
 #include "host/host.h"
 #include "settings/config_model.h"
-#include "texts/program_texts.h"
+#include "text/program_texts.h"
 
 namespace orbiton {
 

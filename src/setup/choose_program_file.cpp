@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "setup/setup_dialogs.h"
-#include "texts/program_texts.h"
+#include "text/program_texts.h"
 
 namespace orbiton {
 

@@ -6,7 +6,7 @@
 #include "setup/dialog_items.h"
 #include "setup/setup_dialogs.h"
 #include "text/text_builder.h"
-#include "texts/program_texts.h"
+#include "text/program_texts.h"
 
 namespace orbiton {
 

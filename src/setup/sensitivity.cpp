@@ -4,7 +4,7 @@
 
 #include "setup/dialog_items.h"
 #include "setup/setup_dialogs.h"
-#include "texts/program_texts.h"
+#include "text/program_texts.h"
 
 namespace orbiton {
 

@@ -2,7 +2,7 @@
 // dialogs; it stays open until its own close, so several gestures can be
 // edited in a row.
 #include "setup/setup_dialogs.h"
-#include "texts/program_texts.h"
+#include "text/program_texts.h"
 
 namespace orbiton {
 

@@ -1,7 +1,7 @@
 #include "shell/about_dialog.h"
 
 #include "control/control_protocol.h"
-#include "texts/program_texts.h"
+#include "text/program_texts.h"
 
 namespace orbiton {
 

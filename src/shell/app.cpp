@@ -2,7 +2,7 @@
 
 #include "gesture/gesture_acceptance.h"
 #include "shell/main_panel.h"
-#include "texts/program_texts.h"
+#include "text/program_texts.h"
 
 namespace orbiton {
 

@@ -4,7 +4,7 @@
 
 #include "text/shift_jis.h"
 #include "text/text_builder.h"
-#include "texts/program_texts.h"
+#include "text/program_texts.h"
 
 namespace orbiton {
 

@@ -17,7 +17,7 @@ constexpr const char* kGuideJapanese = "README-ja.txt";
 constexpr const char* kGuideEnglish = "README-en.txt";
 
 // The box that says where the guide is when it cannot be opened has its
-// caption and text in texts/program_texts.inc (GuideBoxCaption,
+// caption and text in text/program_texts.inc (GuideBoxCaption,
 // GuideBoxText); the path (or, when the program cannot tell its own folder,
 // the guide's bare name) follows the text.
 

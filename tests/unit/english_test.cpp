@@ -23,7 +23,7 @@
 #include "shell/about_dialog.h"
 #include "support/fixtures.h"
 #include "support/setup_templates.h"
-#include "texts/program_texts.h"
+#include "text/program_texts.h"
 
 #ifndef ORBITON_SOURCE_DIR
 #error "the build gives the source tree as ORBITON_SOURCE_DIR"

@@ -6,7 +6,7 @@
 #include "shell/help_command.h"
 #include "support/fake_host.h"
 #include "support/started_program.h"
-#include "texts/program_texts.h"
+#include "text/program_texts.h"
 
 namespace orbiton {
 namespace {

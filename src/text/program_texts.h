@@ -12,7 +12,7 @@ namespace orbiton {
 
 enum class TextId : int {
 #define ORBITON_TEXT(name, japanese, english) name,
-#include "texts/program_texts.inc"
+#include "text/program_texts.inc"
 #undef ORBITON_TEXT
 };
 
@@ -23,7 +23,7 @@ struct TextPair {
 
 inline constexpr TextPair kProgramTexts[] = {
 #define ORBITON_TEXT(name, japanese, english) {japanese, english},
-#include "texts/program_texts.inc"
+#include "text/program_texts.inc"
 #undef ORBITON_TEXT
 };
 
