@@ -20,19 +20,18 @@ namespace orbiton {
 constexpr UINT kProgramCodePage = 932;
 
 // Room for count elements of T: inside the object up to Inline of them,
-// from the heap beyond. ok() is false when the heap had no room.
+// from the heap beyond.
 template <typename T, size_t Inline>
 class SmallBuffer {
 public:
     SmallBuffer() = default;
-    explicit SmallBuffer(size_t count) { reserve(count); }
     ~SmallBuffer() { release(); }
     SmallBuffer(const SmallBuffer&) = delete;
     SmallBuffer& operator=(const SmallBuffer&) = delete;
 
     // Makes room for count elements; what was held before is not kept.
+    // false, and no room at all, when the heap has none.
     bool reserve(size_t count);
-    bool ok() const { return items != nullptr; }
     T* data() { return items; }
     const T* data() const { return items; }
     size_t capacity() const { return room; }
