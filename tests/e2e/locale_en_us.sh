@@ -105,6 +105,10 @@ open_owned() {
 # item_texts DIALOG ID: the items of a list, without the selection line.
 item_texts() { wprobe w-items "$1" "$2" | tail -n +2; }
 field_text() { wprobe w-controls "$1" | awk -F'\t' -v id="$2" '$1 == "control" && $2 == id { print $5 }'; }
+# drawn_right PICTURE DIALOG ID TEXT [SKIP]: the control holds TEXT and
+# PICTURE shows it in glyphs of their own, not one box repeated (see
+# shows_glyphs); other glyphs than the text's are the texts' checks' to see.
+drawn_right() { [[ $(field_text "$2" "$3") == "$4" ]] && shows_glyphs "$1" "$2" "$3" "${5:-0}"; }
 # gone WINDOW: the window is destroyed within 3 s.
 gone() { wait_until 3 ! probe state "$1" >/dev/null 2>&1; }
 first_run_done() { [[ $(reg_value ORBITON iniset) == 1 ]]; }
@@ -183,7 +187,7 @@ en_steps() {
     "$(field_text "$assign" 5002)"
   screenshot "assign-$locale-$label"
   check "$label: the screenshot shows the caption ファイル名 in glyphs, not boxes" \
-    shows_glyphs "$E2E_ARTIFACTS/assign-$locale-$label.png" "$assign" 5003
+    drawn_right "$E2E_ARTIFACTS/assign-$locale-$label.png" "$assign" 5003 ファイル名
   probe click "$assign" 1018 >/dev/null
   probe select "$assign" 5005 "$program"
   wprobe w-set-text "$assign" 5006 'C:\e2e\marker.exe ソ表 左上'
@@ -203,7 +207,7 @@ en_steps() {
   check_template "$label" "the sensitivity" "$sens" 114
   screenshot "sensitivity-$locale-$label"
   check "$label: the screenshot shows ２周で動作 in glyphs, not boxes" \
-    shows_glyphs "$E2E_ARTIFACTS/sensitivity-$locale-$label.png" "$sens" 1021 20
+    drawn_right "$E2E_ARTIFACTS/sensitivity-$locale-$label.png" "$sens" 1021 ２周で動作 20
   probe click "$sens" 1021 >/dev/null
   probe click "$sens" 1 >/dev/null
   check "$label: OK closes the sensitivity" gone "$sens"
