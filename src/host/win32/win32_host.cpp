@@ -140,10 +140,35 @@ LRESULT CALLBACK windowTrampoline(HWND w, UINT msg, WPARAM wParam, LPARAM lParam
 struct DialogBinding {
     DialogProcedure procedure;
     void* context;
+    HFONT font = nullptr;  // made for the dialog's controls; deleted once it is gone
 };
 
+BOOL CALLBACK setControlFont(HWND control, LPARAM font) {
+    SendMessageW(control, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
+    return TRUE;
+}
+
+// The templates name their font ("System", or a Japanese face) without a
+// character set. The font mapper answers that on a Japanese system with a
+// font that has Japanese glyphs, and elsewhere with one that has none, so
+// the texts would show as boxes. Elsewhere the controls get the same font
+// made again with the Shift-JIS character set, which the mapper answers
+// with a Japanese font. On a Japanese system nothing is changed.
+void useJapaneseFont(HWND d, DialogBinding& binding) {
+    if (GetACP() == kProgramCodePage) return;
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(d, WM_GETFONT, 0, 0));
+    LOGFONTW lf;
+    if (font == nullptr || GetObjectW(font, sizeof lf, &lf) != sizeof lf || lf.lfCharSet == SHIFTJIS_CHARSET) return;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    binding.font = CreateFontIndirectW(&lf);
+    if (binding.font != nullptr) EnumChildWindows(d, setControlFont, reinterpret_cast<LPARAM>(binding.font));
+}
+
 INT_PTR CALLBACK dialogTrampoline(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_INITDIALOG) SetWindowLongPtrW(d, DWLP_USER, lParam);
+    if (msg == WM_INITDIALOG) {
+        SetWindowLongPtrW(d, DWLP_USER, lParam);
+        if (auto* binding = reinterpret_cast<DialogBinding*>(lParam)) useJapaneseFont(d, *binding);
+    }
     const auto* binding = reinterpret_cast<const DialogBinding*>(GetWindowLongPtrW(d, DWLP_USER));
     if (binding == nullptr) return FALSE;
     // The program sees its own context as the init parameter.
@@ -655,8 +680,11 @@ intptr_t Win32Host::dialogBoxParam(Hinstance instance, uintptr_t templateId, Hwn
                                    void* context) {
     DialogBinding binding{procedure, context};
     // The templates' texts are UTF-16 in the executable: a wide dialog shows them as written.
-    return DialogBoxParamW(hinst(instance), MAKEINTRESOURCEW(templateId), hwnd(owner), dialogTrampoline,
-                           reinterpret_cast<LPARAM>(&binding));
+    const INT_PTR result = DialogBoxParamW(hinst(instance), MAKEINTRESOURCEW(templateId), hwnd(owner),
+                                           dialogTrampoline, reinterpret_cast<LPARAM>(&binding));
+    // The dialog and its controls are gone: the font they used can go too.
+    if (binding.font != nullptr) DeleteObject(binding.font);
+    return result;
 }
 
 bool Win32Host::endDialog(Hwnd dialog, intptr_t result) { return EndDialog(hwnd(dialog), result) != 0; }
