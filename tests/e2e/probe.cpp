@@ -1159,15 +1159,13 @@ int cmdMove(const char* target, const char* xText, const char* yText) {
     return SetWindowPos(w, nullptr, (int)x, (int)y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) ? 0 : 3;
 }
 
-// wide-items DIALOG ID: `items` of a list or combo box that keeps its items
-// as wide texts (the system's own dialogs, such as the file chooser, whose
-// ANSI answers across processes come back cut), read with the wide
-// messages and printed in the ANSI code page.
-int cmdWideItems(const char* dialog, const char* id) {
-    HWND list = controlArg(dialog, id);
-    if (!list) return 1;
-    WindowInfo info = describe(list);
-    const bool combo = lstrcmpiA(info.className, "ComboBox") == 0;
+// Every item of a list or combo box, read with the wide messages (which
+// also reach the controls of another process) and handed to print, after a
+// line with the selection. 3 when a message or print fails.
+int printWideItems(HWND list, bool (*print)(const wchar_t* item)) {
+    char cls[64] = "";
+    GetClassNameA(list, cls, sizeof cls);
+    const bool combo = lstrcmpiA(cls, "ComboBox") == 0;
     const UINT getCount = combo ? CB_GETCOUNT : LB_GETCOUNT, getSel = combo ? CB_GETCURSEL : LB_GETCURSEL;
     const UINT getLen = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, getText = combo ? CB_GETLBTEXT : LB_GETTEXT;
     const auto sendWide = [list](UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR* r) {
@@ -1182,11 +1180,24 @@ int cmdWideItems(const char* dialog, const char* id) {
         if (!sendWide(getLen, i, 0, &len) || (LRESULT)len < 0 || len >= 512) return 3;
         if (!sendWide(getText, i, (LPARAM)text, &len)) return 3;
         text[(LRESULT)len < 0 ? 0 : len] = L'\0';
-        char ansi[1024];
-        if (!WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, sizeof ansi, nullptr, nullptr)) return 3;
-        printf("%s\n", ansi);
+        if (!print(text)) return 3;
     }
     return 0;
+}
+
+// wide-items DIALOG ID: `items` of a list or combo box that keeps its items
+// as wide texts (the system's own dialogs, such as the file chooser, whose
+// ANSI answers across processes come back cut), read with the wide
+// messages and printed in the ANSI code page.
+int cmdWideItems(const char* dialog, const char* id) {
+    HWND list = controlArg(dialog, id);
+    if (!list) return 1;
+    return printWideItems(list, [](const wchar_t* text) {
+        char ansi[1024];
+        if (!WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, sizeof ansi, nullptr, nullptr)) return false;
+        printf("%s\n", ansi);
+        return true;
+    });
 }
 
 // reg-dacl SUBKEY read|all: replaces the DACL of HKEY_CURRENT_USER\SUBKEY
@@ -1479,27 +1490,11 @@ int cmdWideControls() {
 int cmdWideItemsUtf8(const char* id) {
     HWND list = wideControlArg(2, id);
     if (!list) return 1;
-    char cls[64] = "";
-    GetClassNameA(list, cls, sizeof cls);
-    const bool combo = lstrcmpiA(cls, "ComboBox") == 0;
-    const UINT getCount = combo ? CB_GETCOUNT : LB_GETCOUNT, getSel = combo ? CB_GETCURSEL : LB_GETCURSEL;
-    const UINT getLen = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, getText = combo ? CB_GETLBTEXT : LB_GETTEXT;
-    const auto sendWide = [list](UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR* r) {
-        return SendMessageTimeoutW(list, msg, wp, lp, SMTO_NORMAL, kDefaultTimeoutMs, r) != 0;
-    };
-    DWORD_PTR count = 0, selection = 0;
-    if (!sendWide(getCount, 0, 0, &count) || !sendWide(getSel, 0, 0, &selection)) return 3;
-    printf("selection\t%ld\n", (long)(LRESULT)selection);
-    for (DWORD_PTR i = 0; i < count; ++i) {
-        DWORD_PTR len = 0;
-        wchar_t text[512] = L"";
-        if (!sendWide(getLen, i, 0, &len) || (LRESULT)len < 0 || len >= 512) return 3;
-        if (!sendWide(getText, i, (LPARAM)text, &len)) return 3;
-        text[(LRESULT)len < 0 ? 0 : len] = L'\0';
+    return printWideItems(list, [](const wchar_t* text) {
         printUtf8(text);
         printf("\n");
-    }
-    return 0;
+        return true;
+    });
 }
 
 // w-set-text DIALOG ID TEXT: the wide WM_SETTEXT, as if the user had typed
