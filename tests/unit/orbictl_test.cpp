@@ -281,6 +281,20 @@ TEST(Orbictl, SendsTheProtocolsMessagesWithATimeoutThatGivesUpOnAHungPanel) {
     }
 }
 
+// A command line that is a usage error: exit code 1, nothing on standard
+// output, the error and then the usage on standard error, nothing sent.
+void expectUsageError(Desk& d, const std::vector<const char*>& args, const char* error) {
+    d.host.take();
+    const Result r = d.run(args);
+    EXPECT_EQ(r.code, orbictl::kExitUsage);
+    EXPECT_TRUE(r.out.empty());
+    std::vector<std::string> expected{error};
+    const std::vector<std::string> usage = helpText();
+    expected.insert(expected.end(), usage.begin(), usage.end());
+    EXPECT_EQ(r.err, expected);
+    EXPECT_TRUE(d.host.take().empty()) << "nothing is sent on a usage error";
+}
+
 TEST(Orbictl, UsageErrorsSayWhatIsWrongThenTheUsageOnStandardError) {
     struct Case {
         std::vector<const char*> args;
@@ -296,18 +310,10 @@ TEST(Orbictl, UsageErrorsSayWhatIsWrongThenTheUsageOnStandardError) {
         {{"pause", "--help"}, "orbictl: unexpected argument '--help'"},
         {{"--help", "status"}, "orbictl: unexpected argument 'status'"},
     };
-    const std::vector<std::string> usage = helpText();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
         Desk d({Kind::Running});
-        d.host.take();
-        const Result r = d.run(c.args);
-        EXPECT_EQ(r.code, orbictl::kExitUsage);
-        EXPECT_TRUE(r.out.empty());
-        std::vector<std::string> expected{c.error};
-        expected.insert(expected.end(), usage.begin(), usage.end());
-        EXPECT_EQ(r.err, expected);
-        EXPECT_TRUE(d.host.take().empty()) << "nothing is sent on a usage error";
+        expectUsageError(d, c.args, c.error);
         EXPECT_FALSE(d.panels[0].paused);
     }
 }
@@ -540,18 +546,10 @@ TEST(OrbictlOption, BadUsageStoresAndSendsNothing) {
         {{"option", "language", "en", "now"}, "orbictl: unexpected argument 'now'"},
         {{"OPTION", "language"}, "orbictl: unknown command 'OPTION'"},
     };
-    const std::vector<std::string> usage = helpText();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
         Desk d({Kind::Running});
-        d.host.take();
-        const Result r = d.run(c.args);
-        EXPECT_EQ(r.code, orbictl::kExitUsage);
-        EXPECT_TRUE(r.out.empty());
-        std::vector<std::string> expected{c.error};
-        expected.insert(expected.end(), usage.begin(), usage.end());
-        EXPECT_EQ(r.err, expected);
-        EXPECT_TRUE(d.host.take().empty());
+        expectUsageError(d, c.args, c.error);
         EXPECT_EQ(d.host.registryWrites, 0);
         EXPECT_EQ(d.reloads(), std::vector<int>{0});
     }
