@@ -903,9 +903,10 @@ intptr_t Win32Host::sendImeMessageEx(Hwnd w, Hglobal request) {
 }
 
 // ---- Files beside the program, and opening the user guide ----------------------
-// Wide calls, their paths converted from and to code page 932
-// (kProgramCodePage); a path that is no valid code page 932 text, or a
-// character without a code page 932 form, names no file here.
+// Wide calls, their paths converted from and to code page 932 as every text
+// of the host is (code_page.h). The program's own path comes back only when
+// every character of it has a code page 932 form, so the paths it builds
+// from it name the files they name here.
 
 static_assert(INVALID_FILE_ATTRIBUTES_ == INVALID_FILE_ATTRIBUTES && FILE_ATTRIBUTE_DIRECTORY_ == FILE_ATTRIBUTE_DIRECTORY);
 static_assert(MAX_PATH_ == MAX_PATH && MB_ICONINFORMATION_ == MB_ICONINFORMATION);
@@ -914,18 +915,6 @@ namespace {
 
 // ShellExecute's SE_ERR_DLLNOTFOUND, when the shell library cannot be loaded.
 constexpr uintptr_t kNoShellLibrary = 32;
-// The longest texts these calls pass: a path beside the program, quoted.
-constexpr int kWidePathCapacity = 2 * MAX_PATH + 32;
-
-// A code page 932 text as UTF-16 in out; false when it does not fit or is
-// no valid code page 932 text. A null text stays null.
-bool widePath(const char* text, wchar_t* out, int capacity, const wchar_t*& result) {
-    result = nullptr;
-    if (text == nullptr) return true;
-    if (MultiByteToWideChar(kProgramCodePage, MB_ERR_INVALID_CHARS, text, -1, out, capacity) == 0) return false;
-    result = out;
-    return true;
-}
 
 }  // namespace
 
@@ -946,9 +935,8 @@ int Win32Host::getModuleFileName(Hinstance instance, char* buffer, int capacity)
 }
 
 uint32_t Win32Host::getFileAttributes(const char* path) {
-    wchar_t wide[kWidePathCapacity];
-    const wchar_t* name = nullptr;
-    if (!widePath(path, wide, kWidePathCapacity, name) || name == nullptr) return INVALID_FILE_ATTRIBUTES;
+    const WideText name(path);
+    if (name == nullptr) return INVALID_FILE_ATTRIBUTES;
     return GetFileAttributesW(name);
 }
 
@@ -956,13 +944,8 @@ uintptr_t Win32Host::shellExecute(Hwnd owner, const char* verb, const char* file
                                   const char* directory, int show) {
     const auto open = loadOnFirstUse(shellOpen, "shell32.dll", "ShellExecuteW");
     if (open == nullptr) return kNoShellLibrary;
-    wchar_t wideVerb[16], wideFile[kWidePathCapacity], wideParameters[kWidePathCapacity], wideDirectory[kWidePathCapacity];
-    const wchar_t *v, *f, *p, *d;
-    if (!widePath(verb, wideVerb, 16, v) || !widePath(file, wideFile, kWidePathCapacity, f) ||
-        !widePath(parameters, wideParameters, kWidePathCapacity, p) ||
-        !widePath(directory, wideDirectory, kWidePathCapacity, d))
-        return ERROR_FILE_NOT_FOUND;
-    return reinterpret_cast<uintptr_t>(open(hwnd(owner), v, f, p, d, show));
+    const WideText wideVerb(verb), wideFile(file), wideParameters(parameters), wideDirectory(directory);
+    return reinterpret_cast<uintptr_t>(open(hwnd(owner), wideVerb, wideFile, wideParameters, wideDirectory, show));
 }
 
 }  // namespace orbiton
