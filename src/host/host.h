@@ -169,6 +169,7 @@ constexpr uint32_t WM_LBUTTONDOWN_ = 0x0201;
 constexpr uint32_t WM_LBUTTONUP_ = 0x0202;
 constexpr uint32_t WM_LBUTTONDBLCLK_ = 0x0203;
 constexpr uint32_t WM_USER_ = 0x0400;
+constexpr uint32_t WM_COPYDATA_ = 0x004A;
 constexpr uint32_t WM_INITDIALOG_ = 0x0110;
 constexpr uint32_t LB_ADDSTRING_ = 0x0180;
 constexpr uint32_t LB_SETCURSEL_ = 0x0186;
@@ -202,6 +203,14 @@ constexpr uintptr_t SHELL_EXECUTE_LAST_ERROR_ = 32;
 constexpr uint32_t SMTO_BLOCK_ = 0x0001;
 constexpr uint32_t SMTO_ABORTIFHUNG_ = 0x0002;
 
+// WM_COPYDATA's lParam points to one of these: COPYDATASTRUCT's layout, so
+// that the pointer the system hands a window procedure is read as it is.
+struct CopyData {
+    uintptr_t tag = 0;  // dwData
+    uint32_t bytes = 0;  // cbData
+    const void* data = nullptr;  // lpData
+};
+
 // Message boxes
 constexpr uint32_t MB_OK_ = 0x00;
 constexpr uint32_t MB_OKCANCEL_ = 0x01;
@@ -213,6 +222,8 @@ constexpr int IDCANCEL_ = 2;
 
 // SetWindowPos
 constexpr Hwnd HWND_BOTTOM_{1};
+// The parent of a message-only window.
+constexpr Hwnd HWND_MESSAGE_{static_cast<uintptr_t>(-3)};
 constexpr uint32_t SWP_NOSIZE_ = 0x0001;
 constexpr uint32_t SWP_NOMOVE_ = 0x0002;
 constexpr uint32_t SWP_NOZORDER_ = 0x0004;
@@ -452,6 +463,8 @@ struct System {
     virtual uint32_t getVersionPlatformId() = 0;  // dwPlatformId of GetVersionExA
     virtual int getSystemMetrics(int index) = 0;
     virtual bool exitWindowsEx(uint32_t flags, uint32_t reason) = 0;
+    // Milliseconds since the system started, wrapping at 2^32 (GetTickCount).
+    virtual uint32_t getTickCount() = 0;
 
 protected:
     ~System() = default;

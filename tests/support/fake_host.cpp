@@ -581,6 +581,13 @@ bool FakeHost::exitWindowsEx(uint32_t flags, uint32_t reason) {
     return true;
 }
 
+uint32_t FakeHost::getTickCount() {
+    const uint32_t now = tickCount;
+    tickCount += tickStep;
+    note("GetTickCount -> %u", now);
+    return now;
+}
+
 // ---- Programs, sound, strings ---------------------------------------------
 
 bool FakeHost::winHelp(Hwnd w, const char* helpFile, uint32_t command, uintptr_t data) {

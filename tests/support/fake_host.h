@@ -267,6 +267,10 @@ struct FakeHost : Host {
     uint32_t getVersionPlatformId() override;
     int getSystemMetrics(int index) override;
     bool exitWindowsEx(uint32_t flags, uint32_t reason) override;
+    // The clock: tickCount, and tickStep added after each reading.
+    uint32_t getTickCount() override;
+    uint32_t tickCount = 1000;
+    uint32_t tickStep = 0;
     Hglobal globalAlloc(uint32_t flags, size_t bytes) override;
     void* globalLock(Hglobal block) override;
     bool globalUnlock(Hglobal block) override;

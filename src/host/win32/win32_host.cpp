@@ -7,6 +7,7 @@
 #include <mmsystem.h>
 #include <commdlg.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -883,6 +884,12 @@ uint32_t Win32Host::getVersionPlatformId() {
 
 int Win32Host::getSystemMetrics(int index) { return GetSystemMetrics(index); }
 bool Win32Host::exitWindowsEx(uint32_t flags, uint32_t reason) { return ExitWindowsEx(flags, reason) != 0; }
+uint32_t Win32Host::getTickCount() { return GetTickCount(); }
+
+static_assert(sizeof(CopyData) == sizeof(COPYDATASTRUCT) && offsetof(CopyData, tag) == offsetof(COPYDATASTRUCT, dwData) &&
+                  offsetof(CopyData, bytes) == offsetof(COPYDATASTRUCT, cbData) &&
+                  offsetof(CopyData, data) == offsetof(COPYDATASTRUCT, lpData),
+              "WM_COPYDATA's structure is read as CopyData");
 
 // ---- Global memory and the input method ------------------------------------------
 
