@@ -1,19 +1,20 @@
 #include "trace/trace_ring.h"
 
-#include <new>
+#include <cstdlib>
 
 namespace orbiton::trace {
 
 bool TraceRing::start() {
     if (records != nullptr) return true;
-    records = new (std::nothrow) TraceRecord[kCapacity];
+    // malloc, not new: the program links no exception handling.
+    records = static_cast<TraceRecord*>(std::malloc(sizeof(TraceRecord) * kCapacity));
     added = 0;
     first = 0;
     return records != nullptr;
 }
 
 void TraceRing::stop() {
-    delete[] records;
+    std::free(records);
     records = nullptr;
     added = 0;
     first = 0;
