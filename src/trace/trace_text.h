@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "control/control_protocol.h"
 #include "control/trace_protocol.h"
 #include "text/text_builder.h"
 
