@@ -65,7 +65,8 @@ struct Cursor {
     size_t i = 0;
 
     bool word(std::string_view w) {
-        if (s.size() - i < w.size() || s.compare(i, w.size(), w) != 0) return false;
+        // memcmp, not compare or substr: nothing here may throw.
+        if (s.size() - i < w.size() || std::memcmp(s.data() + i, w.data(), w.size()) != 0) return false;
         i += w.size();
         return true;
     }
@@ -489,7 +490,7 @@ bool parseTrace(std::string_view text, uint32_t ownVersion, TraceText& out, Trac
     while (at < text.size()) {
         const size_t lf = text.find('\n', at);
         const size_t stop = lf == std::string_view::npos ? text.size() : lf;
-        std::string_view line = text.substr(at, stop - at);
+        std::string_view line(text.data() + at, stop - at);
         at = lf == std::string_view::npos ? text.size() : lf + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         reader.lineNo += 1;
