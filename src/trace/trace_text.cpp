@@ -501,7 +501,8 @@ bool parseTrace(std::string_view text, uint32_t ownVersion, TraceText& out, Trac
             if (!reader.headerLine(line)) return failWith(reader.lineNo, "garbled line");
             if (reader.lineNo == kHeaderLines && lines > kHeaderLines) {
                 const size_t room = lines - kHeaderLines;
-                out.items = static_cast<TraceRecord*>(std::malloc(room * sizeof(TraceRecord)));
+                if (room <= SIZE_MAX / sizeof(TraceRecord))
+                    out.items = static_cast<TraceRecord*>(std::malloc(room * sizeof(TraceRecord)));
                 if (out.items == nullptr) return failWith(reader.lineNo + 1, "out of memory for the records");
             }
             continue;
