@@ -262,11 +262,16 @@ intptr_t App::onTraceDump(Hwnd w, uint32_t, uintptr_t wParam, intptr_t lParam) {
         return control::kTraceNotTaken;
     trace::TraceRing::Run older, newer;
     traceRing.runs(older, newer);
+    // In parts of at most 1024 records (24 KB): a message's data is copied
+    // whole through the system, and a bounded part keeps each copy small.
+    constexpr uint32_t kPartRecords = 1024;
     for (const trace::TraceRing::Run& run : {older, newer}) {
-        if (run.count == 0) continue;
-        if (!sendPart(host, w, receiver, control::kTracePartRecords, run.first,
-                      run.count * static_cast<uint32_t>(sizeof(control::TraceRecord))))
-            return control::kTraceNotTaken;
+        for (uint32_t at = 0; at < run.count; at += kPartRecords) {
+            const uint32_t count = run.count - at < kPartRecords ? run.count - at : kPartRecords;
+            if (!sendPart(host, w, receiver, control::kTracePartRecords, run.first + at,
+                          count * static_cast<uint32_t>(sizeof(control::TraceRecord))))
+                return control::kTraceNotTaken;
+        }
     }
     return control::kTraceDone;
 }

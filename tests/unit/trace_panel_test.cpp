@@ -298,7 +298,8 @@ TEST(PanelTrace, DumpSendsTheHeaderThenTheRecordsOldestFirst) {
     ASSERT_EQ(kept.size(), control::kTraceCapacity);
     Receiver r(t.host);
     EXPECT_EQ(t.send(control::kTraceDumpMessage, r.window.value, kMagic), control::kTraceDone);
-    ASSERT_EQ(r.parts.size(), 3u);  // the header, and the ring's two runs
+    // The header, and the ring's two runs in parts of at most 1024 records.
+    ASSERT_GE(r.parts.size(), 1u + control::kTraceCapacity / 1024);
     EXPECT_EQ(r.parts[0].tag, control::kTracePartHeader);
     ASSERT_EQ(r.parts[0].bytes.size(), sizeof(control::TraceHeader));
     control::TraceHeader h;
@@ -319,6 +320,7 @@ TEST(PanelTrace, DumpSendsTheHeaderThenTheRecordsOldestFirst) {
     std::string records;
     for (size_t i = 1; i < r.parts.size(); ++i) {
         EXPECT_EQ(r.parts[i].tag, control::kTracePartRecords);
+        EXPECT_LE(r.parts[i].bytes.size(), 1024 * sizeof(TraceRecord));
         records += r.parts[i].bytes;
     }
     ASSERT_EQ(records.size(), kept.size() * sizeof(TraceRecord));
