@@ -224,8 +224,11 @@ bool sendPart(Host& host, Hwnd panel, Hwnd receiver, uint32_t tag, const void* d
     part.bytes = bytes;
     part.data = data;
     intptr_t taken = 0;
-    return host.sendMessageTimeout(receiver, WM_COPYDATA_, panel.value, reinterpret_cast<intptr_t>(&part),
-                                   SMTO_ABORTIFHUNG_, 5000, taken) &&
+    // Not SMTO_ABORTIFHUNG: the receiver is a console client's window whose
+    // thread pumps no messages, waiting for this answer; the system may
+    // take it for hung. The time limit bounds a client that is gone.
+    return host.sendMessageTimeout(receiver, WM_COPYDATA_, panel.value, reinterpret_cast<intptr_t>(&part), 0, 2000,
+                                   taken) &&
            taken != 0;
 }
 
