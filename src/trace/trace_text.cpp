@@ -70,6 +70,11 @@ struct Cursor {
         i += w.size();
         return true;
     }
+    // Whether the rest of the line is w; nothing is read when it is not.
+    bool rest(std::string_view w) {
+        if (s.size() - i != w.size() || !word(w)) return false;
+        return true;
+    }
     bool done() const { return i == s.size(); }
 };
 
@@ -290,11 +295,11 @@ struct Reader {
             r.kind = control::kTraceTooSmall;
             return true;
         }
-        if (c.word("confirmation box open") && c.done()) {
+        if (c.rest("confirmation box open")) {
             r.kind = control::kTraceBoxOpen;
             return true;
         }
-        if (c.word("no action assigned") && c.done()) {
+        if (c.rest("no action assigned")) {
             r.kind = control::kTraceNoAction;
             return true;
         }
@@ -302,11 +307,11 @@ struct Reader {
     }
 
     bool endedLine(Cursor& c, TraceRecord& r) {
-        if (c.word("cursor still") && c.done()) {
+        if (c.rest("cursor still")) {
             r.kind = control::kTraceCursorStill;
             return true;
         }
-        if (c.word("direction broke") && c.done()) {
+        if (c.rest("direction broke")) {
             r.kind = control::kTraceDirectionBroke;
             return true;
         }
