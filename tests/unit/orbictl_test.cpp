@@ -15,6 +15,7 @@
 #include "support/fake_host.h"
 #include "support/fixtures.h"
 #include "support/started_program.h"
+#include "trace/trace_text.h"
 
 namespace orbiton {
 namespace {
@@ -1469,6 +1470,90 @@ TEST(OrbictlReplay, FileErrorsAreOneLineAndExitOne) {
         }
         EXPECT_TRUE(d.host.take().empty());
     }
+}
+
+// ---- against the program's own panel ------------------------------------------------
+
+// The trace of a circle drawn on the program, dumped by orbictl, replays to
+// the same decisions; health reads the program's own figures.
+TEST(OrbictlTrace, TracesHealthAndReplayWithTheProgramsOwnPanel) {
+    testing::StartedProgram p([](FakeHost& host) {
+        testing::installed(host);
+        host.setRegistryText("Software\\ORBITON\\D0R", "D0", "1,notepad.exe");
+    });
+    ASSERT_TRUE(p.started);
+    p.minimise();
+    auto orbictl = [&p](std::vector<const char*> args) {
+        args.insert(args.begin(), "orbictl");
+        Result r;
+        CapturingConsole console(r);
+        r.code = orbictl::run(static_cast<int>(args.size()), args.data(), p.host, p.host, console);
+        return r;
+    };
+    auto samples = [&p](Point previous, const std::vector<Point>& points) {
+        p.app.tracker.previous = previous;
+        for (Point s : points) {
+            p.host.cursor = s;
+            p.host.tickCount += 50;
+            // The message loop stamps each tick it hands on with the message's time.
+            p.app.lastLoopTickTime = p.host.tickCount;
+            p.tick();
+        }
+    };
+
+    char panel[24];
+    std::snprintf(panel, sizeof panel, "0x%08llx", static_cast<unsigned long long>(p.panel().value));
+    EXPECT_EQ(orbictl({"trace", "dump"}).err,
+              std::vector<std::string>{"orbictl: panel " + std::string(panel) +
+                                       ": the trace is off (orbictl trace on starts it)"});
+    const Result on = orbictl({"trace", "on"});
+    EXPECT_EQ(on.code, 0);
+    EXPECT_EQ(on.out, std::vector<std::string>{"trace on"});
+    // The worked example, then the cursor held still on a chain's first step.
+    samples(testing::workedExample().previous, testing::workedExample().samples());
+    samples({300, 300}, {{310, 310}, {310, 310}});
+
+    const Result dump = orbictl({"trace", "dump"});
+    EXPECT_EQ(dump.code, 0);
+    EXPECT_TRUE(dump.err.empty());
+    ASSERT_GT(dump.out.size(), 11u);
+    EXPECT_EQ(dump.out[0], "ORBITON trace 1");
+    EXPECT_EQ(dump.out[3], "gesture D0R level 1 split 0 codes 1 0 0 0 0");
+    std::vector<std::string> decisions;  // the body's lines that are not ticks
+    for (size_t i = trace::kHeaderLines; i + 1 < dump.out.size(); ++i)
+        if (dump.out[i].rfind("tick ", 0) != 0) decisions.push_back(dump.out[i]);
+    EXPECT_EQ(decisions, (std::vector<std::string>{"accepted D0R zone 0 level 1 code 1", "ended: cursor still"}));
+    EXPECT_EQ(dump.out.back(), "end: " + std::to_string(dump.out.size() - trace::kHeaderLines - 1) + " records");
+
+    // Written as the console writes it (CRLF), the dump replays to its decisions.
+    std::string text;
+    for (const std::string& line : dump.out) text += line + "\r\n";
+    TempFile file("program_dump", text);
+    const Result replayed = orbictl({"replay", file.path.c_str()});
+    EXPECT_EQ(replayed.code, 0);
+    EXPECT_TRUE(replayed.err.empty());
+    EXPECT_EQ(replayed.out, decisions);
+
+    // Health: the program's figures, then a last tick older than 10 periods.
+    const std::string ticks = std::to_string(p.app.ticks);
+    Result health = orbictl({"health"});
+    EXPECT_EQ(health.code, 0);
+    EXPECT_EQ(health.out, std::vector<std::string>{"running, period 50 ms, " + ticks + " ticks, last tick 0 ms ago"});
+    EXPECT_EQ(orbictl({"pause"}).code, 0);
+    p.host.tickCount += 500;
+    health = orbictl({"health"});
+    EXPECT_EQ(health.code, 0);
+    EXPECT_EQ(health.out,
+              std::vector<std::string>{"paused (control message), period 50 ms, " + ticks + " ticks, last tick 500 ms ago"});
+    p.host.tickCount += 1;
+    health = orbictl({"health"});
+    EXPECT_EQ(health.code, 4);
+    ASSERT_EQ(health.err.size(), 1u);
+    EXPECT_NE(health.err[0].find("is not ticking"), std::string::npos);
+
+    const Result off = orbictl({"trace", "off"});
+    EXPECT_EQ(off.out, std::vector<std::string>{"trace off"});
+    EXPECT_EQ(orbictl({"trace", "dump"}).code, 3);
 }
 
 }  // namespace
