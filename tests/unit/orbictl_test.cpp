@@ -1472,6 +1472,55 @@ TEST(OrbictlReplay, FileErrorsAreOneLineAndExitOne) {
     }
 }
 
+// The help names the new commands with their words, and health's own exit codes.
+TEST(OrbictlTrace, HelpNamesTheNewCommandsAndHealthsExitCodes) {
+    const std::vector<std::string> help = helpText();
+    auto has = [&](const std::string& line) {
+        for (const std::string& l : help)
+            if (l == line) return true;
+        return false;
+    };
+    for (const char* line : {"       orbictl trace on|off|clear|dump", "       orbictl replay FILE",
+                             "       orbictl list [--labels]", "  trace on|off|clear|dump", "  replay FILE",
+                             "  list [--labels]", "health, for each panel, and the worst one is the code:",
+                             "  0  every panel ticked within its last 10 periods"})
+        EXPECT_TRUE(has(line)) << line;
+    bool healthListed = false;
+    for (const std::string& l : help) healthListed = healthListed || l.rfind("  health     ", 0) == 0;
+    EXPECT_TRUE(healthListed);
+    bool fourForHealth = false;
+    for (const std::string& l : help) fourForHealth = fourForHealth || l.rfind("  4  a panel is not ticking", 0) == 0;
+    EXPECT_TRUE(fourForHealth);
+    for (const std::string& l : help) EXPECT_LE(l.size(), 80u) << l;
+}
+
+// A dump or a list whose output cannot be written fails with 4, as every
+// command's output does.
+TEST(OrbictlTrace, LostOutputOfADumpOrAListIsFour) {
+    const std::string lost = "orbictl: standard output could not be written";
+    struct Case {
+        const char* name;
+        std::vector<const char*> args;
+        int writable;
+    };
+    const Case cases[] = {
+        {"dump, nothing written", {"trace", "dump"}, 0},
+        {"dump, cut after its header", {"trace", "dump"}, 10},
+        {"dump, all but its end line", {"trace", "dump"}, 16},
+        {"list", {"list"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk d({Kind::Running});
+        d.panels[0].trace.on = true;
+        d.panels[0].trace.parts = goodDump();
+        const Result r = d.run(c.args, c.writable);
+        EXPECT_EQ(r.code, 4);
+        EXPECT_EQ(r.out.size(), static_cast<size_t>(c.writable));
+        EXPECT_EQ(r.err, std::vector<std::string>{lost});
+    }
+}
+
 // ---- against the program's own panel ------------------------------------------------
 
 // The trace of a circle drawn on the program, dumped by orbictl, replays to
