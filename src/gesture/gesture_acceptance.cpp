@@ -23,13 +23,11 @@ int64_t extent(int32_t a, int32_t b) { return std::llabs(static_cast<int64_t>(a)
 }  // namespace
 
 int32_t largeSidesOf(const GestureEvent& event, int32_t minRadius) {
-    int32_t large = 0;
-    for (int i = 0; i < 4; ++i) {
-        const Point& a = event.corners[i];
-        const Point& b = event.corners[(i + 1) % 4];
-        if (extent(a.x, b.x) >= minRadius && extent(a.y, b.y) >= minRadius) ++large;
-    }
-    return large;
+    const Point* c = event.corners;
+    const auto large = [minRadius](const Point& a, const Point& b) {
+        return extent(a.x, b.x) >= minRadius && extent(a.y, b.y) >= minRadius ? 1 : 0;
+    };
+    return large(c[0], c[1]) + large(c[1], c[2]) + large(c[2], c[3]) + large(c[3], c[0]);
 }
 
 bool isTooSmall(const GestureEvent& event, int32_t minRadius) { return largeSidesOf(event, minRadius) <= 1; }
@@ -46,8 +44,12 @@ Zone quadrantOf(const GestureEvent& event, Point screenCentre) {
     return 1 + (right ? 1 : 0) + (bottom ? 2 : 0);
 }
 
-GestureDecision decideGesture(const GestureEvent& event, const ConfigModel& model, Point screenCentre,
-                              bool boxOpen) {
+namespace {
+
+// Inlined into acceptGesture, which every accepted circle runs; the names
+// outside are for the trace.
+[[gnu::always_inline]] inline GestureDecision decide(const GestureEvent& event, const ConfigModel& model,
+                                                     Point screenCentre, bool boxOpen) {
     GestureDecision d;
     d.gesture = gestureKindOf(event.button, event.rotation);
     const GestureConfig& gesture = model.gestures[d.gesture];
@@ -67,11 +69,8 @@ GestureDecision decideGesture(const GestureEvent& event, const ConfigModel& mode
     return d;
 }
 
-bool confirmationBoxOpen(Host& host, Hwnd panel, Language language) {
-    return findWindowByTitle(host, panel, confirmCaption(language)) != 0;
-}
-
-void carryOutGesture(const GestureDecision& decision, const GestureEvent& event, AcceptanceContext& context) {
+[[gnu::always_inline]] inline void carryOut(const GestureDecision& decision, const GestureEvent& event,
+                                            AcceptanceContext& context) {
     if (decision.kind != control::kTraceAccepted && decision.kind != control::kTraceNoAction) return;
     Host& host = context.host;
     const AppSettings& s = context.model.settings;
@@ -80,11 +79,26 @@ void carryOutGesture(const GestureDecision& decision, const GestureEvent& event,
     context.runner.run(context.model.gestures[decision.gesture].slots[decision.zone], event);
 }
 
+}  // namespace
+
+GestureDecision decideGesture(const GestureEvent& event, const ConfigModel& model, Point screenCentre,
+                              bool boxOpen) {
+    return decide(event, model, screenCentre, boxOpen);
+}
+
+bool confirmationBoxOpen(Host& host, Hwnd panel, Language language) {
+    return findWindowByTitle(host, panel, confirmCaption(language)) != 0;
+}
+
+void carryOutGesture(const GestureDecision& decision, const GestureEvent& event, AcceptanceContext& context) {
+    carryOut(decision, event, context);
+}
+
 void acceptGesture(const GestureEvent& event, AcceptanceContext& context) {
     // No second action while a confirmation box is open: one titled with
     // the caption of the language in force.
     const bool boxOpen = confirmationBoxOpen(context.host, context.panel, context.model.settings.language);
-    carryOutGesture(decideGesture(event, context.model, context.screenCentre, boxOpen), event, context);
+    carryOut(decide(event, context.model, context.screenCentre, boxOpen), event, context);
 }
 
 void openFeedbackSound(Media& media, const char* waveFile, Hwnd panel) {

@@ -106,7 +106,7 @@ int runProgram(App& app, Hinstance instance, Hinstance previousInstance, int sho
 // Traced, it also takes the time, writes the pause and a late tick, and
 // runs the sample through the trace.
 template <bool traced>
-intptr_t App::tick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+[[gnu::always_inline]] inline intptr_t App::tick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     ++ticks;
     uint32_t now = 0;
     if constexpr (traced) now = traceTickTime();
@@ -142,6 +142,14 @@ intptr_t App::onTick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
 
 intptr_t App::onTracedTick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     return tick<true>(w, msg, wParam, lParam);
+}
+
+intptr_t App::plainTick(void* app, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    return static_cast<App*>(app)->onTick(w, msg, wParam, lParam);
+}
+
+intptr_t App::tracedTick(void* app, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    return static_cast<App*>(app)->onTracedTick(w, msg, wParam, lParam);
 }
 
 // The traced tick's time; a tick that comes more than twice the period
@@ -190,11 +198,15 @@ intptr_t App::onTraceMessage(Hwnd, uint32_t, uintptr_t wParam, intptr_t lParam) 
     case control::kTraceOn:
         if (traceRing.on()) return control::kTraceDone;
         if (!traceRing.start()) return control::kTraceNoMemory;
+        tickProcedure = &tracedTick;
         lastTracedTick = 0;
         pauseTraced = false;
         tracedLoads = store.loads;
         return control::kTraceDone;
-    case control::kTraceOff: traceRing.stop(); return control::kTraceDone;
+    case control::kTraceOff:
+        tickProcedure = &plainTick;
+        traceRing.stop();
+        return control::kTraceDone;
     case control::kTraceClear:
         if (!traceRing.on()) return control::kTraceIsOff;
         traceRing.clear();
@@ -212,8 +224,11 @@ bool sendPart(Host& host, Hwnd panel, Hwnd receiver, uint32_t tag, const void* d
     part.bytes = bytes;
     part.data = data;
     intptr_t taken = 0;
-    return host.sendMessageTimeout(receiver, WM_COPYDATA_, panel.value, reinterpret_cast<intptr_t>(&part),
-                                   SMTO_ABORTIFHUNG_, 5000, taken) &&
+    // Not SMTO_ABORTIFHUNG: the receiver is a console client's window whose
+    // thread pumps no messages, waiting for this answer; the system may
+    // take it for hung. The time limit bounds a client that is gone.
+    return host.sendMessageTimeout(receiver, WM_COPYDATA_, panel.value, reinterpret_cast<intptr_t>(&part), 0, 2000,
+                                   taken) &&
            taken != 0;
 }
 
@@ -250,11 +265,16 @@ intptr_t App::onTraceDump(Hwnd w, uint32_t, uintptr_t wParam, intptr_t lParam) {
         return control::kTraceNotTaken;
     trace::TraceRing::Run older, newer;
     traceRing.runs(older, newer);
+    // In parts of at most 1024 records (24 KB): a message's data is copied
+    // whole through the system, and a bounded part keeps each copy small.
+    constexpr uint32_t kPartRecords = 1024;
     for (const trace::TraceRing::Run& run : {older, newer}) {
-        if (run.count == 0) continue;
-        if (!sendPart(host, w, receiver, control::kTracePartRecords, run.first,
-                      run.count * static_cast<uint32_t>(sizeof(control::TraceRecord))))
-            return control::kTraceNotTaken;
+        for (uint32_t at = 0; at < run.count; at += kPartRecords) {
+            const uint32_t count = run.count - at < kPartRecords ? run.count - at : kPartRecords;
+            if (!sendPart(host, w, receiver, control::kTracePartRecords, run.first + at,
+                          count * static_cast<uint32_t>(sizeof(control::TraceRecord))))
+                return control::kTraceNotTaken;
+        }
     }
     return control::kTraceDone;
 }
@@ -272,10 +292,9 @@ intptr_t App::onHealth(Hwnd, uint32_t, uintptr_t wParam, intptr_t lParam) {
 
 intptr_t panelProc(void* context, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     App& app = *static_cast<App*>(context);
+    // The tick first: it is the message that comes by far the most often.
+    if (msg == WM_TIMER_) return app.tickProcedure(context, w, msg, wParam, lParam);
     switch (msg) {
-    case WM_TIMER_:
-        if (app.traceRing.on()) return app.onTracedTick(w, msg, wParam, lParam);
-        return app.onTick(w, msg, wParam, lParam);
     case WM_DESTROY_: return app.onDestroy(w, msg, wParam, lParam);
     case WM_PAINT_: return app.mainPanel.onPaint(w, msg, wParam, lParam);
     case WM_ERASEBKGND_: return app.mainPanel.onEraseBackground(w, msg, wParam, lParam);

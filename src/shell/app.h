@@ -61,6 +61,10 @@ struct App : GestureSink {
     // going on is written, and the store's count of loads when the ring
     // was last emptied (records made under other settings are not kept).
     trace::TraceRing traceRing;
+    // What a tick runs: the plain tick, or its traced twin while the trace
+    // is on (chosen when it is switched, so that the plain tick does not
+    // ask). Called as the window procedure is, with the App as context.
+    WindowProcedure tickProcedure = &plainTick;
     uint32_t lastTracedTick = 0;
     bool pauseTraced = false;
     uint32_t tracedLoads = 0;
@@ -70,7 +74,9 @@ struct App : GestureSink {
     intptr_t onTick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
     intptr_t onTracedTick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
     // The control protocol's trace and health messages (trace_protocol.h).
-    intptr_t onTraceMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    // Kept out of panelProc, whose tick path would otherwise pay for the
+    // registers they keep across their calls.
+    [[gnu::noinline]] intptr_t onTraceMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
     intptr_t onTraceDump(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
     intptr_t onHealth(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
     intptr_t onDestroy(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
@@ -80,6 +86,8 @@ struct App : GestureSink {
     void onGesture(const GestureEvent& event) override;
 
 private:
+    static intptr_t plainTick(void* app, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    static intptr_t tracedTick(void* app, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
     template <bool traced>
     intptr_t tick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
     // The traced tick's own steps.

@@ -1,5 +1,6 @@
 #include "trace/replay.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -82,7 +83,10 @@ bool ReplayOutput::append(const char* line) {
     const size_t n = std::strlen(line);
     if (capacity - size < n + 1) {
         size_t grown = capacity < 4096 ? 4096 : capacity;
-        while (grown - size < n + 1) grown *= 2;
+        while (grown - size < n + 1) {
+            if (grown > SIZE_MAX / 2) return false;
+            grown *= 2;
+        }
         char* more = static_cast<char*>(std::realloc(data, grown));
         if (more == nullptr) return false;
         data = more;

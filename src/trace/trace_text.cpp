@@ -65,8 +65,14 @@ struct Cursor {
     size_t i = 0;
 
     bool word(std::string_view w) {
-        if (s.size() - i < w.size() || s.compare(i, w.size(), w) != 0) return false;
+        // memcmp, not compare or substr: nothing here may throw.
+        if (s.size() - i < w.size() || std::memcmp(s.data() + i, w.data(), w.size()) != 0) return false;
         i += w.size();
+        return true;
+    }
+    // Whether the rest of the line is w; nothing is read when it is not.
+    bool rest(std::string_view w) {
+        if (s.size() - i != w.size() || !word(w)) return false;
         return true;
     }
     bool done() const { return i == s.size(); }
@@ -289,11 +295,11 @@ struct Reader {
             r.kind = control::kTraceTooSmall;
             return true;
         }
-        if (c.word("confirmation box open") && c.done()) {
+        if (c.rest("confirmation box open")) {
             r.kind = control::kTraceBoxOpen;
             return true;
         }
-        if (c.word("no action assigned") && c.done()) {
+        if (c.rest("no action assigned")) {
             r.kind = control::kTraceNoAction;
             return true;
         }
@@ -301,11 +307,11 @@ struct Reader {
     }
 
     bool endedLine(Cursor& c, TraceRecord& r) {
-        if (c.word("cursor still") && c.done()) {
+        if (c.rest("cursor still")) {
             r.kind = control::kTraceCursorStill;
             return true;
         }
-        if (c.word("direction broke") && c.done()) {
+        if (c.rest("direction broke")) {
             r.kind = control::kTraceDirectionBroke;
             return true;
         }
@@ -489,7 +495,7 @@ bool parseTrace(std::string_view text, uint32_t ownVersion, TraceText& out, Trac
     while (at < text.size()) {
         const size_t lf = text.find('\n', at);
         const size_t stop = lf == std::string_view::npos ? text.size() : lf;
-        std::string_view line = text.substr(at, stop - at);
+        std::string_view line(text.data() + at, stop - at);
         at = lf == std::string_view::npos ? text.size() : lf + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         reader.lineNo += 1;
@@ -500,7 +506,8 @@ bool parseTrace(std::string_view text, uint32_t ownVersion, TraceText& out, Trac
             if (!reader.headerLine(line)) return failWith(reader.lineNo, "garbled line");
             if (reader.lineNo == kHeaderLines && lines > kHeaderLines) {
                 const size_t room = lines - kHeaderLines;
-                out.items = static_cast<TraceRecord*>(std::malloc(room * sizeof(TraceRecord)));
+                if (room <= SIZE_MAX / sizeof(TraceRecord))
+                    out.items = static_cast<TraceRecord*>(std::malloc(room * sizeof(TraceRecord)));
                 if (out.items == nullptr) return failWith(reader.lineNo + 1, "out of memory for the records");
             }
             continue;

@@ -78,8 +78,9 @@ struct DumpFigures {
     uint32_t bad = 0;      // of them, records that were not printable
 };
 
-// The whole text of a dump: header, body, end line. records are oldest
-// first. A record that is not printable is left out and counted (bad), and
+// The whole text of a dump: header, body, end line. The header is written
+// as it is given (a layout or version the reader does not take is the
+// reader's to refuse); records are oldest first. A record that is not printable is left out and counted (bad), and
 // so are the tick records and chain decisions after it up to the next tick
 // whose state before is 0, as at the start: a dump with a broken record
 // still replays exactly, and the ring line's count says that something is

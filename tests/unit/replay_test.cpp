@@ -8,6 +8,7 @@
 #include "control/control_protocol.h"
 #include "control/trace_protocol.h"
 #include "trace/replay.h"
+#include "trace/trace_ring.h"
 #include "trace/trace_step.h"
 #include "trace/trace_text.h"
 
@@ -124,11 +125,10 @@ TraceHeader headerOf(const ConfigModel& m, Point centre) {
     return h;
 }
 
-// The records the panel keeps for the stroke, from an idle tracker at its start.
-std::vector<TraceRecord> traced(const Stroke& stroke, const ConfigModel& model) {
+// The stroke's records into out, from an idle tracker at its start.
+void trace(const Stroke& stroke, const ConfigModel& model, TraceOut& out) {
     HeldButton input;
     Desktop desktop;
-    Records out;
     SampleContext context{input, model, kCentre, desktop, out};
     CircleTracker tracker;
     tracker.previous = Point{400, 500};
@@ -144,6 +144,12 @@ std::vector<TraceRecord> traced(const Stroke& stroke, const ConfigModel& model) 
         desktop.box = s.box;
         traceSample(tracker, s.at, time, context);
     }
+}
+
+// The records the panel keeps for the stroke.
+std::vector<TraceRecord> traced(const Stroke& stroke, const ConfigModel& model) {
+    Records out;
+    trace(stroke, model, out);
     return out.records;
 }
 
@@ -247,6 +253,48 @@ TEST(Replay, ADumpThatStartsInsideAChainReplaysExactly) {
                                                "ended: direction broke"};
     EXPECT_EQ(dump.decisions, expected);
     EXPECT_EQ(replayed(dump.text), expected);
+}
+
+TEST(Replay, TheRingsRecordsReplayExactlyOnceItHasWrapped) {
+    // Five records a circle, two more a broken chain: the ring wraps
+    // inside a chain, and its oldest records are a chain's middle.
+    Stroke s;
+    for (int i = 0; i < 1200; ++i) {
+        s.clockwise(i % 3 ? 100 : 10).move(-5, -5).move(5, 5);
+        if (i % 100 == 0) s.paused();
+    }
+    const ConfigModel model = sampleModel();
+    TraceRing ring;
+    ASSERT_TRUE(ring.start());
+    trace(s, model, ring);
+    ASSERT_GT(ring.overwritten(), 0u);
+    TraceRing::Run older, newer;
+    ring.runs(older, newer);
+    std::vector<TraceRecord> kept(older.first, older.first + older.count);
+    kept.insert(kept.end(), newer.first, newer.first + newer.count);
+    ASSERT_EQ(kept.size(), control::kTraceCapacity);
+    ASSERT_EQ(kept.front().kind, control::kTraceTick);
+    ASSERT_NE(kept.front().before, 0) << "the test wants the ring to start inside a chain";
+
+    TraceHeader h = headerOf(model, kCentre);
+    h.recordCount = static_cast<uint32_t>(kept.size());
+    h.overwritten = ring.overwritten();
+    Lines lines;
+    DumpFigures figures;
+    ASSERT_TRUE(formatDump(h, kept.data(), kept.size(), lines, &figures));
+    EXPECT_GT(figures.leftOut, 0u);
+    EXPECT_EQ(figures.bad, 0u);
+    std::string text;
+    std::vector<std::string> decisions;
+    for (size_t i = 0; i < lines.lines.size(); ++i) {
+        text += lines.lines[i] + "\n";
+        if (i >= kHeaderLines && i + 1 < lines.lines.size() && lines.lines[i].rfind("tick ", 0) != 0)
+            decisions.push_back(lines.lines[i]);
+    }
+    EXPECT_EQ(lines.lines[9], "ring 8192 records, " + std::to_string(ring.overwritten()) + " overwritten, " +
+                                  std::to_string(figures.leftOut) + " left out");
+    EXPECT_GT(decisions.size(), 2000u);
+    EXPECT_EQ(replayed(text), decisions);
 }
 
 TEST(Replay, TheHeaderDecides) {
