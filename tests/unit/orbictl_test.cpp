@@ -903,6 +903,31 @@ TEST(OrbictlTrace, DumpPrintsTheTraceTakenInParts) {
     }
 }
 
+// A full ring, as the panel sends it: its records in parts of 1024.
+TEST(OrbictlTrace, DumpOfAFullRing) {
+    std::vector<control::TraceRecord> records;
+    for (uint32_t i = 0; i < control::kTraceCapacity; ++i) {
+        control::TraceRecord r = record(control::kTraceLate, {static_cast<int32_t>(100 + i)});
+        r.time = i;
+        records.push_back(r);
+    }
+    control::TraceHeader h = sampleHeader(control::kTraceCapacity);
+    h.overwritten = 123456;
+    Desk d({Kind::Running});
+    d.panels[0].trace.on = true;
+    d.panels[0].trace.parts = {headerPart(h)};
+    for (size_t at = 0; at < records.size(); at += 1024)
+        d.panels[0].trace.parts.push_back(partOf(control::kTracePartRecords, records.data() + at, 1024));
+    const Result r = d.run({"trace", "dump"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.err.empty());
+    ASSERT_EQ(r.out.size(), trace::kHeaderLines + control::kTraceCapacity + 1);
+    EXPECT_EQ(r.out[9], "ring 8192 records, 123456 overwritten, 0 left out");
+    EXPECT_EQ(r.out[10], "ticks late: the tick came 100 ms after the previous one");
+    EXPECT_EQ(r.out[10 + 8191], "ticks late: the tick came 8291 ms after the previous one");
+    EXPECT_EQ(r.out.back(), "end: 8192 records");
+}
+
 // With several panels each one's text follows a line naming it; a panel
 // whose dump cannot be used is named, and the others are still printed.
 TEST(OrbictlTrace, DumpOfSeveralPanelsNamesEach) {
