@@ -62,6 +62,11 @@ struct AppSettings {
     bool confirm = false;
     char waveFile[kMaxTextBytes + 1] = {};
     Language language = Language::Japanese;
+    // The options beyond the original, each off unless switched on.
+    bool noMenu = false;           // no context menu after an accepted right-button circle
+    bool tip = false;              // the turn-progress tip beside the cursor
+    bool monitorZones = false;     // quadrants against the circle's own monitor
+    bool fullScreenPause = false;  // no circles while a full-screen program is in front
 };
 
 struct ConfigModel {

@@ -58,6 +58,12 @@ const GeneralValue kGeneralValues[kGeneralValueCount] = {
      [](AppSettings& s, int32_t, bool, const char* text) {
          s.language = std::strcmp(text, kEnglishText) == 0 ? Language::English : Language::Japanese;
      }},
+    {"NoMenu", ValueKind::Switch, 0, kSwitchOffText, [](AppSettings& s, int32_t, bool on, const char*) { s.noMenu = on; }},
+    {"Tip", ValueKind::Switch, 0, kSwitchOffText, [](AppSettings& s, int32_t, bool on, const char*) { s.tip = on; }},
+    {"MonitorZones", ValueKind::Switch, 0, kSwitchOffText,
+     [](AppSettings& s, int32_t, bool on, const char*) { s.monitorZones = on; }},
+    {"FullScreenPause", ValueKind::Switch, 0, kSwitchOffText,
+     [](AppSettings& s, int32_t, bool on, const char*) { s.fullScreenPause = on; }},
 };
 
 const GestureValue kGestureValues[kGestureValueCount] = {
@@ -254,6 +260,7 @@ void SettingsStore::load() {
         for (const GestureValue& value : kGestureValues) loadValue(subKey, value, gesture);
         for (int zone = 0; zone < kZoneCount; ++zone) loadValue(subKey, kSlotValues[zone], gesture.slots[zone]);
     }
+    if (afterLoad != nullptr) afterLoad(afterLoadContext);
 }
 
 }  // namespace orbiton

@@ -53,7 +53,8 @@ constexpr const char* kInstalledText = "1";
 
 // The general values, in the subkey "ORBITON".
 enum GeneralValueId { kTimerValue, kMinRadiusValue, kWaveValue, kBeepValue, kConfirmValue,
-                      kTimeoutValue, kStopModeValue, kLanguageValue, kGeneralValueCount };
+                      kTimeoutValue, kStopModeValue, kLanguageValue, kNoMenuValue, kTipValue,
+                      kMonitorZonesValue, kFullScreenPauseValue, kGeneralValueCount };
 extern const GeneralValue kGeneralValues[kGeneralValueCount];
 
 // "Language": English for exactly kEnglishText, Japanese for anything else
@@ -61,6 +62,10 @@ extern const GeneralValue kGeneralValues[kGeneralValueCount];
 // user chooses.
 constexpr const char* kEnglishText = "en";
 constexpr const char* kJapaneseText = "ja";
+
+// "NoMenu", "Tip", "MonitorZones", "FullScreenPause": the options beyond the
+// original, switches like "kakunin", off when missing. Never part of the
+// first-run presets; written only when the user chooses.
 
 // Each gesture's values, in its subkey: whether it is split into the
 // quadrants and its turn level, then the slots of the zones ("D" and the
@@ -108,6 +113,10 @@ struct SettingsStore {
     // How many times load has run: a reader that keeps what it made of
     // the settings sees when they were read again.
     uint32_t loads = 0;
+    // Called after every load, with its context: the program sets up what
+    // follows from the settings read (which tick runs).
+    void (*afterLoad)(void* context) = nullptr;
+    void* afterLoadContext = nullptr;
     // The product key, held from the first operation that finds or creates it.
     Hkey productKey;
 

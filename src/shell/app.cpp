@@ -2,6 +2,7 @@
 
 #include "control/trace_protocol.h"
 #include "gesture/gesture_acceptance.h"
+#include "setup/options_dialog.h"
 #include "shell/main_panel.h"
 #include "text/program_texts.h"
 #include "trace/trace_step.h"
@@ -17,12 +18,13 @@ bool hasMagic(intptr_t lParam) { return lParam == static_cast<intptr_t>(control:
 // What a traced circle meets: the box looked for as acceptance looks, and
 // acceptance's carrying out.
 struct LiveGestures final : trace::TracedGestures {
-    Host& host;
+    App& app;
     AcceptanceContext context;
-    LiveGestures(App& app)
-        : host(app.host), context{app.host, app.model, app.startup.screenCentre, app.startup.panel, app.runner} {}
-    bool boxOpen() override { return confirmationBoxOpen(host, context.panel, context.model.settings.language); }
+    LiveGestures(App& a)
+        : app(a), context{a.host, a.model, a.startup.screenCentre, a.startup.panel, a.runner} {}
+    bool boxOpen() override { return confirmationBoxOpen(app.host, context.panel, context.model.settings.language); }
     void carryOut(const GestureDecision& decision, const GestureEvent& event) override {
+        app.afterAccepted(decision, event);
         carryOutGesture(decision, event, context);
     }
 };
@@ -31,7 +33,25 @@ struct LiveGestures final : trace::TracedGestures {
 
 void App::onGesture(const GestureEvent& event) {
     AcceptanceContext context{host, model, startup.screenCentre, startup.panel, runner};
-    acceptGesture(event, context);
+    if (!model.settings.noMenu) return acceptGesture(event, context);
+    const bool boxOpen = confirmationBoxOpen(host, startup.panel, model.settings.language);
+    const GestureDecision decision = decideGesture(event, model, startup.screenCentre, boxOpen);
+    afterAccepted(decision, event);
+    carryOutGesture(decision, event, context);
+}
+
+// Before the action runs: the action may open a box, whose loop ticks on.
+void App::afterAccepted(const GestureDecision& decision, const GestureEvent& event) {
+    if (decision.kind != control::kTraceAccepted && decision.kind != control::kTraceNoAction) return;
+    if (model.settings.noMenu && event.button == ButtonRight) menuGuard.arm(startup.panel);
+}
+
+void App::chooseTick() {
+    const AppSettings& s = model.settings;
+    const bool extended = traceRing.on() || s.noMenu || s.tip || s.monitorZones || s.fullScreenPause;
+    tickProcedure = extended ? &extendedTick : &plainTick;
+    if (!s.tip) turnTip.hide();
+    if (!s.fullScreenPause) fullScreenWatch.stop(startup.panel);
 }
 
 bool startUp(App& app, Hinstance instance, Hinstance previousInstance, int showCommand) {
@@ -47,6 +67,8 @@ bool startUp(App& app, Hinstance instance, Hinstance previousInstance, int showC
     }
     record.instance = instance;
     record.platform = platformOf(platformId);
+    app.store.afterLoad = [](void* context) { static_cast<App*>(context)->chooseTick(); };
+    app.store.afterLoadContext = &app;
     app.store.load();
     record.screenCentre = {host.getSystemMetrics(SM_CXSCREEN_) / 2, host.getSystemMetrics(SM_CYSCREEN_) / 2};
     record.icons.active = host.loadIcon(instance, kActiveIconId);
@@ -75,6 +97,7 @@ bool startUp(App& app, Hinstance instance, Hinstance previousInstance, int showC
     record.panel = host.createWindowEx(0, kPanelClass, kPanelTitle, kPanelStyle, CW_USEDEFAULT_, CW_USEDEFAULT_,
                                        kPanelWidth, host.getSystemMetrics(SM_CYCAPTION_) + kPanelClientHeight,
                                        nullptr, instance, WindowBinding{panelProc, &app});
+    addOptionsMenuItem(host, record.panel, app.model.settings.language);
     record.face = host.loadBitmap(instance, kFaceBitmapId);
     openFeedbackSound(host, app.model.settings.waveFile, record.panel);
     record.tickPeriodMs = static_cast<uint32_t>(app.model.settings.tickMs);
@@ -103,34 +126,45 @@ int runProgram(App& app, Hinstance instance, Hinstance previousInstance, int sho
 // The order of a tick: the screen saver's countdown, the CapsLock look,
 // the pause test, the activity dot, the cursor sample for the tracker
 // (which hands a completed circle over to acceptance and the runner).
-// Traced, it also takes the time, writes the pause and a late tick, and
-// runs the sample through the trace.
-template <bool traced>
+// Extended, it also does what the trace and the options that are on add:
+// the trace takes the time, writes the pause and a late tick, and runs the
+// sample through itself; the full-screen watch may pause detection; the tip
+// follows the sample; the menu guard watches the release.
+template <bool extended>
 [[gnu::always_inline]] inline intptr_t App::tick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     ++ticks;
+    const bool traced = extended && traceRing.on();
     uint32_t now = 0;
-    if constexpr (traced) now = traceTickTime();
+    if (traced) now = traceTickTime();
     // The screen saver's countdown runs while detection is paused as well.
     tickScreenSaver(host, screenSaverCountdown, w);
     if (followsCapsLock(model.settings.stopMode) && pause.checkCapsLock(w))
         return host.defWindowProc(w, msg, wParam, lParam);
-    if (pause.paused) {
-        if constexpr (traced) tracePause(now);
+    if constexpr (extended) {
+        if (model.settings.fullScreenPause) fullScreenWatch.onTick(w);
+        if (menuGuard.armed) menuGuard.onTick(w);
+    }
+    if (pause.paused || (extended && pause.autoPaused)) {
+        if (traced) tracePause(now);
+        if (extended && model.settings.tip) turnTip.hide();
         return host.defWindowProc(w, msg, wParam, lParam);
     }
-    if constexpr (traced) pauseTraced = false;
+    if (traced) pauseTraced = false;
     mainPanel.stepActivityDot(w);
 
     Point cursor;
     // Without a position (a locked or secure desktop) the cursor counts as not moved.
     if (!host.getCursorPos(cursor)) cursor = tracker.previous;
     const bool moved = cursor != tracker.previous;
-    if constexpr (traced) {
+    if (traced) {
         LiveGestures gestures(*this);
         trace::SampleContext context{host, model, startup.screenCentre, gestures, traceRing};
         trace::traceSample(tracker, cursor, now, context);
     } else {
         tracker.onSample(cursor, host, model, *this);
+    }
+    if constexpr (extended) {
+        if (model.settings.tip) turnTip.afterSample(tracker, cursor, model);
     }
     if (!moved) return host.defWindowProc(w, msg, wParam, lParam);
     return 0;
@@ -140,7 +174,7 @@ intptr_t App::onTick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     return tick<false>(w, msg, wParam, lParam);
 }
 
-intptr_t App::onTracedTick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+intptr_t App::onExtendedTick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     return tick<true>(w, msg, wParam, lParam);
 }
 
@@ -148,8 +182,8 @@ intptr_t App::plainTick(void* app, Hwnd w, uint32_t msg, uintptr_t wParam, intpt
     return static_cast<App*>(app)->onTick(w, msg, wParam, lParam);
 }
 
-intptr_t App::tracedTick(void* app, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    return static_cast<App*>(app)->onTracedTick(w, msg, wParam, lParam);
+intptr_t App::extendedTick(void* app, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    return static_cast<App*>(app)->onExtendedTick(w, msg, wParam, lParam);
 }
 
 // The traced tick's time; a tick that comes more than twice the period
@@ -198,14 +232,14 @@ intptr_t App::onTraceMessage(Hwnd, uint32_t, uintptr_t wParam, intptr_t lParam) 
     case control::kTraceOn:
         if (traceRing.on()) return control::kTraceDone;
         if (!traceRing.start()) return control::kTraceNoMemory;
-        tickProcedure = &tracedTick;
         lastTracedTick = 0;
         pauseTraced = false;
         tracedLoads = store.loads;
+        chooseTick();
         return control::kTraceDone;
     case control::kTraceOff:
-        tickProcedure = &plainTick;
         traceRing.stop();
+        chooseTick();
         return control::kTraceDone;
     case control::kTraceClear:
         if (!traceRing.on()) return control::kTraceIsOff;
@@ -279,6 +313,13 @@ intptr_t App::onTraceDump(Hwnd w, uint32_t, uintptr_t wParam, intptr_t lParam) {
     return control::kTraceDone;
 }
 
+intptr_t App::onSystemCommand(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    // The low four bits of the command are the system's own.
+    if ((wParam & 0xFFF0) != kOptionsCommand) return host.defWindowProc(w, msg, wParam, lParam);
+    runOptionsDialog(setup, w);
+    return 0;
+}
+
 intptr_t App::onHealth(Hwnd, uint32_t, uintptr_t wParam, intptr_t lParam) {
     if (!hasMagic(lParam)) return 0;
     switch (wParam) {
@@ -302,6 +343,7 @@ intptr_t panelProc(void* context, Hwnd w, uint32_t msg, uintptr_t wParam, intptr
     case WM_LBUTTONDOWN_: return app.mainPanel.onButtonDown(w, msg, wParam, lParam);
     case WM_LBUTTONUP_: return app.mainPanel.onButtonUp(w, msg, wParam, lParam);
     case WM_NCRBUTTONDOWN_: return app.pause.onNonClientRightClick(w, msg, wParam, lParam);
+    case WM_SYSCOMMAND_: return app.onSystemCommand(w, msg, wParam, lParam);
     case control::kVersionMessage:
     case control::kStateMessage:
     case control::kSetStateMessage: return app.pause.onControlMessage(w, msg, wParam, lParam);

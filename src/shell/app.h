@@ -10,13 +10,17 @@
 #include "actions/action_runner.h"
 #include "control/control_protocol.h"
 #include "gesture/circle_tracker.h"
+#include "gesture/gesture_acceptance.h"
 #include "host/host.h"
 #include "settings/config_model.h"
 #include "settings/settings_store.h"
 #include "setup/setup_dialogs.h"
+#include "shell/full_screen_watch.h"
 #include "shell/main_panel.h"
+#include "shell/menu_guard.h"
 #include "shell/pause_state.h"
 #include "shell/startup_record.h"
+#include "shell/turn_tip.h"
 #include "trace/trace_ring.h"
 
 namespace orbiton {
@@ -51,6 +55,11 @@ struct App : GestureSink {
     SetupContext setup{host, store, model, startup.instance, startup.platform, editedKindCode};
     MainPanel mainPanel{host, startup, setup};
 
+    // The options beyond the original, each at work only while it is on.
+    MenuGuard menuGuard{host};
+    TurnTip turnTip{host, startup};
+    FullScreenWatch fullScreenWatch{host, pause};
+
     // Ticks since start, and the time of the last one that the panel's own
     // message loop dispatched: its message's time, which costs no call.
     uint32_t ticks = 0;
@@ -61,10 +70,12 @@ struct App : GestureSink {
     // going on is written, and the store's count of loads when the ring
     // was last emptied (records made under other settings are not kept).
     trace::TraceRing traceRing;
-    // What a tick runs: the plain tick, or its traced twin while the trace
-    // is on (chosen when it is switched, so that the plain tick does not
-    // ask). Called as the window procedure is, with the App as context.
+    // What a tick runs: the plain tick, or its extended twin while the trace
+    // or an option is on (chosen when the trace is switched and the
+    // settings are read, so that the plain tick does not ask). Called as the
+    // window procedure is, with the App as context.
     WindowProcedure tickProcedure = &plainTick;
+    void chooseTick();
     uint32_t lastTracedTick = 0;
     bool pauseTraced = false;
     uint32_t tracedLoads = 0;
@@ -72,7 +83,9 @@ struct App : GestureSink {
     // The window's messages that are the program's as a whole. A tick is
     // traced only while the trace is on; otherwise it is the tick alone.
     intptr_t onTick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
-    intptr_t onTracedTick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    intptr_t onExtendedTick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    // The system menu's commands: the options dialog's item, the system's own.
+    intptr_t onSystemCommand(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
     // The control protocol's trace and health messages (trace_protocol.h).
     // Kept out of panelProc, whose tick path would otherwise pay for the
     // registers they keep across their calls.
@@ -84,11 +97,13 @@ struct App : GestureSink {
     intptr_t onReload(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
     void onGesture(const GestureEvent& event) override;
+    // What an accepted circle sets going beside its action.
+    void afterAccepted(const GestureDecision& decision, const GestureEvent& event);
 
 private:
     static intptr_t plainTick(void* app, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
-    static intptr_t tracedTick(void* app, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
-    template <bool traced>
+    static intptr_t extendedTick(void* app, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    template <bool extended>
     intptr_t tick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
     // The traced tick's own steps.
     uint32_t traceTickTime();

@@ -1,0 +1,9 @@
+#include "setup/options_dialog.h"
+
+namespace orbiton {
+
+void addOptionsMenuItem(Host&, Hwnd, Language) {}
+
+void runOptionsDialog(SetupContext&, Hwnd) {}
+
+}  // namespace orbiton
