@@ -17,7 +17,8 @@ def read_bmp(path):
     d=open(path,'rb').read()
     off=struct.unpack_from('<I',d,10)[0]
     hs,w,h,planes,bpp,comp=struct.unpack_from('<IiiHHI',d,14)
-    assert bpp==4 and comp==0 and h>0
+    if bpp != 4 or comp != 0 or h <= 0:
+        sys.exit(f'{path}: not an uncompressed bottom-up 4-bit bitmap')
     row=((w*4+31)//32)*4
     rows=[]
     for y in range(h):
