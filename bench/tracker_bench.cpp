@@ -17,6 +17,7 @@
 #include "actions/action_runner.h"
 #include "gesture/circle_tracker.h"
 #include "gesture/gesture_acceptance.h"
+#include "control/trace_protocol.h"
 #include "shell/app.h"
 #include "support/fake_host.h"
 
@@ -65,6 +66,9 @@ struct QuietTickHost : QuietHost {
     Colorref getPixel(Hdc, int, int) override { return 0x00C0C0C0; }
     Colorref setPixel(Hdc, int, int, Colorref colour) override { return colour; }
     intptr_t defWindowProc(Hwnd, uint32_t, uintptr_t, intptr_t) override { return 0; }
+    // A clock that goes on by a period each reading, as the traced tick reads it.
+    uint32_t now = 1000;
+    uint32_t getTickCount() override { return now += 50; }
 };
 
 // Circles of several radii and speeds, clockwise and counter-clockwise, with
@@ -162,13 +166,22 @@ void BM_AcceptedGesture(benchmark::State& state) {
 // One timer tick of the whole program as the panel's window procedure gets
 // it, started up over the fake host with installed settings and no presets
 // (every slot runs nothing): the cursor circling on the tracker's trace or
-// still, the panel shown (the activity dot moves) or minimised.
-void BM_AppTick(benchmark::State& state, bool circling, bool minimised) {
+// still, the panel shown (the activity dot moves) or minimised. With an
+// option, that general value is "True"; "trace" switches the trace on.
+void BM_AppTick(benchmark::State& state, bool circling, bool minimised, const char* option) {
     QuietTickHost host;
     host.setRegistryText("Software\\ORBITON\\ORBITON", "iniset", "1");
+    const bool traced = option != nullptr && std::strcmp(option, "trace") == 0;
+    if (option != nullptr && !traced) host.setRegistryText("Software\\ORBITON\\ORBITON", option, "True");
     App app(host);
     if (!startUp(app, Hinstance{0x400000}, nullptr, SW_SHOWNORMAL_)) {
         state.SkipWithError("start-up failed");
+        return;
+    }
+    if (traced &&
+        panelProc(&app, app.startup.panel, control::kTraceMessage, control::kTraceOn, control::kControlMagic) !=
+            control::kTraceDone) {
+        state.SkipWithError("the trace did not start");
         return;
     }
     host.iconic = minimised;
@@ -206,10 +219,20 @@ int main(int argc, char** argv) {
         {benchmark::RegisterBenchmark("BM_TrackerSample", BM_TrackerSample), traces},
         {benchmark::RegisterBenchmark("BM_TrackerStillSample", BM_TrackerStillSample), 100000},
         {benchmark::RegisterBenchmark("BM_AcceptedGesture", BM_AcceptedGesture), 10000},
-        {benchmark::RegisterBenchmark("BM_AppTick/circling/visible", BM_AppTick, true, false), traces},
-        {benchmark::RegisterBenchmark("BM_AppTick/circling/minimised", BM_AppTick, true, true), traces},
-        {benchmark::RegisterBenchmark("BM_AppTick/still/visible", BM_AppTick, false, false), 100000},
-        {benchmark::RegisterBenchmark("BM_AppTick/still/minimised", BM_AppTick, false, true), 100000},
+        {benchmark::RegisterBenchmark("BM_AppTick/circling/visible", BM_AppTick, true, false, nullptr), traces},
+        {benchmark::RegisterBenchmark("BM_AppTick/circling/minimised", BM_AppTick, true, true, nullptr), traces},
+        {benchmark::RegisterBenchmark("BM_AppTick/still/visible", BM_AppTick, false, false, nullptr), 100000},
+        {benchmark::RegisterBenchmark("BM_AppTick/still/minimised", BM_AppTick, false, true, nullptr), 100000},
+        // What each option adds, circling with the panel shown.
+        {benchmark::RegisterBenchmark("BM_AppTick/circling/visible/trace", BM_AppTick, true, false, "trace"), traces},
+        {benchmark::RegisterBenchmark("BM_AppTick/circling/visible/NoMenu", BM_AppTick, true, false, "NoMenu"), traces},
+        {benchmark::RegisterBenchmark("BM_AppTick/circling/visible/Tip", BM_AppTick, true, false, "Tip"), traces},
+        {benchmark::RegisterBenchmark("BM_AppTick/circling/visible/MonitorZones", BM_AppTick, true, false,
+                                      "MonitorZones"),
+         traces},
+        {benchmark::RegisterBenchmark("BM_AppTick/circling/visible/FullScreenPause", BM_AppTick, true, false,
+                                      "FullScreenPause"),
+         traces},
     };
     if (fixed)
         for (const Entry& e : entries) e.benchmark->Iterations(e.fixedIterations);
