@@ -55,10 +55,15 @@ menu_watch_end() {
   e2e_log "$what: ${line#* }"
 }
 
-# close_menu: a menu left open is closed with Escape, as a user does.
+# close_menu: a menu left open is closed with Escape, as a user does. An
+# X key press has been seen not to reach Wine's menu loop at times; then the
+# keystroke is posted to the menu window itself (and that is logged).
 close_menu() {
   menu_visible || return 0
   xdotool key Escape
+  wait_until 2 no_menu_visible && return 0
+  e2e_log "the Escape key left the menu open; posting Escape to it"
+  probe post '#32768' - WM_KEYDOWN 0x1B 0 >/dev/null
   wait_until 3 no_menu_visible
 }
 
@@ -95,7 +100,7 @@ scenario() {
   sleep 1
   check "$label: and the menu stays open" menu_visible
   menu_watch_end "$label: NoMenu on, a plain right click"
-  check "$label: Escape closes it" close_menu
+  check "$label: Escape closes the menu" close_menu
   settle
   check_eq "$label: the plain click ran nothing" "$label-D1R" "$(markers)"
   stop_orbiton
@@ -114,7 +119,7 @@ scenario() {
   sleep 1
   menu_watch_end "$label: NoMenu off, the circle's release"
   check_eq "$label: NoMenu off: the menu is still open 1 s later" open "$MENU_SHOWN_MS"
-  check "$label: Escape closes it" close_menu
+  check "$label: Escape closes the menu" close_menu
   check_eq "$label: the slot ran once a circle" "$label-D1R"$'\n'"$label-D1R" "$(markers)"
   stop_orbiton
   check_eq "$label: closing the panel ends it with 0 again" 0 $?
