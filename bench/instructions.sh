@@ -86,7 +86,8 @@ row() {
 
 status=0
 for name in BM_TrackerSample BM_TrackerStillSample BM_AcceptedGesture BM_AppTick/circling/visible \
-  BM_AppTick/circling/minimised BM_AppTick/still/visible BM_AppTick/still/minimised; do
+  BM_AppTick/circling/minimised BM_AppTick/still/visible BM_AppTick/still/minimised \
+  BM_AppTickWith/NoMenu BM_MenuGuardTick/held BM_MenuGuardTick/looking; do
   say "callgrind: $name"
   measure "$name" || exit 1
 done
@@ -104,5 +105,11 @@ for c in circling/visible circling/minimised still/visible still/minimised; do
   row "tick (panelProc WM_TIMER), ${c%/*}, panel ${c#*/}" "BM_AppTick/$c" BM_AppTick panelProc 1 \
     allocs_per_tick || status=1
 done
+row "tick, circling, panel minimised, NoMenu on (guard not armed)" BM_AppTickWith/NoMenu BM_AppTickWith \
+  panelProc 1 allocs_per_tick || status=1
+row "NoMenu guard tick, button held (MenuGuard::onTick)" BM_MenuGuardTick/held BM_MenuGuardTick \
+  MenuGuard::onTick 1 allocs_per_tick || status=1
+row "NoMenu guard tick, released, no menu" BM_MenuGuardTick/looking BM_MenuGuardTick \
+  MenuGuard::onTick 1 allocs_per_tick || status=1
 echo "instructions: callgrind's inclusive Ir per unit; over: units counted; allocs: operator new calls per unit"
 exit "$status"

@@ -18,6 +18,7 @@
 #include "gesture/circle_tracker.h"
 #include "gesture/gesture_acceptance.h"
 #include "shell/app.h"
+#include "shell/menu_guard.h"
 #include "support/fake_host.h"
 
 namespace {
@@ -184,6 +185,58 @@ void BM_AppTick(benchmark::State& state, bool circling, bool minimised) {
         benchmark::Counter(static_cast<double>(gAllocations.load() - before) / state.iterations());
 }
 
+// The circling, minimised tick with one option of the general key switched
+// on ("True"): what the option adds to the plain tick while it has nothing
+// to do (for NoMenu: no right-button circle accepted, the guard not armed).
+void BM_AppTickWith(benchmark::State& state, const char* option) {
+    QuietTickHost host;
+    host.setRegistryText("Software\\ORBITON\\ORBITON", "iniset", "1");
+    host.setRegistryText("Software\\ORBITON\\ORBITON", option, "True");
+    App app(host);
+    if (!startUp(app, Hinstance{0x400000}, nullptr, SW_SHOWNORMAL_)) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    host.iconic = true;
+    const std::vector<Point> trace = syntheticTrace();
+    size_t i = 0;
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        host.cursor = trace[i];
+        panelProc(&app, app.startup.panel, WM_TIMER_, kTickTimerId, 0);
+        if (++i == trace.size()) i = 0;
+    }
+    state.counters["allocs_per_tick"] =
+        benchmark::Counter(static_cast<double>(gAllocations.load() - before) / state.iterations());
+}
+
+// NoMenu's guard, armed, on one tick: the right button still held (one key
+// read), or up with no popup menu on the desktop (the key read on the
+// release's tick, then one FindWindowEx a tick). The seam answers at once,
+// so the figure is the program's own part of the platform calls.
+struct MenuHost : QuietHost {
+    bool down = false;
+    int16_t getAsyncKeyState(int) override { return down ? static_cast<int16_t>(0x8000) : 0; }
+    Hwnd findWindowEx(Hwnd, Hwnd, const char*, const char*) override { return nullptr; }
+};
+
+void BM_MenuGuardTick(benchmark::State& state, bool held) {
+    MenuHost host;
+    host.down = held;
+    MenuGuard guard(host);
+    const Hwnd panel{1};
+    guard.arm(panel);
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        guard.armed = true;  // never let a limit end it
+        guard.ticks = 0;
+        guard.onTick(panel);
+    }
+    state.counters["allocs_per_tick"] =
+        benchmark::Counter(static_cast<double>(gAllocations.load() - before) / state.iterations());
+    if (!guard.armed) state.SkipWithError("the guard ended");
+}
+
 }  // namespace
 }  // namespace orbiton
 
@@ -210,6 +263,9 @@ int main(int argc, char** argv) {
         {benchmark::RegisterBenchmark("BM_AppTick/circling/minimised", BM_AppTick, true, true), traces},
         {benchmark::RegisterBenchmark("BM_AppTick/still/visible", BM_AppTick, false, false), 100000},
         {benchmark::RegisterBenchmark("BM_AppTick/still/minimised", BM_AppTick, false, true), 100000},
+        {benchmark::RegisterBenchmark("BM_AppTickWith/NoMenu", BM_AppTickWith, "NoMenu"), traces},
+        {benchmark::RegisterBenchmark("BM_MenuGuardTick/held", BM_MenuGuardTick, true), 100000},
+        {benchmark::RegisterBenchmark("BM_MenuGuardTick/looking", BM_MenuGuardTick, false), 100000},
     };
     if (fixed)
         for (const Entry& e : entries) e.benchmark->Iterations(e.fixedIterations);
