@@ -113,18 +113,18 @@ TEST(MenuGuard, PassesOverHiddenMenusAndOneOpenBefore) {
     g.guard.arm(g.panel);
     EXPECT_EQ(g.guard.before, earlier);
     g.hold(false);
-    std::vector<std::string> log = g.tick();
-    for (const std::string& line : log) EXPECT_EQ(line.find("PostMessage"), std::string::npos) << line;
+    // The one open before is passed over without a look; the hidden one is looked at.
+    EXPECT_EQ(g.tick(), (std::vector<std::string>{"GetAsyncKeyState 0x2", Guarded::find(0, earlier),
+                                                   Guarded::find(earlier, hidden), "IsWindowVisible " + hex(hidden),
+                                                   Guarded::find(hidden, 0)}));
     EXPECT_TRUE(g.guard.armed);
 
     const Hwnd menu = g.openMenu();  // at the top of the Z-order: found first
-    log = g.tick();
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[log.size() - 2], escapeDown(menu));
-    EXPECT_EQ(log.back(), escapeUp(menu));
+    EXPECT_EQ(g.tick(), (std::vector<std::string>{Guarded::find(0, menu), "IsWindowVisible " + hex(menu),
+                                                   escapeDown(menu), escapeUp(menu)}));
     EXPECT_FALSE(g.guard.armed);
 
-    // With the new one closed and the older ones found in Z-order behind it.
+    // A visible menu behind a hidden one is found past it.
     Guarded h;
     const Hwnd hiddenOnly = h.openMenu(false);
     h.hold(false);
@@ -136,59 +136,36 @@ TEST(MenuGuard, PassesOverHiddenMenusAndOneOpenBefore) {
                                                    "IsWindowVisible " + hex(hiddenOnly), Guarded::find(hiddenOnly, late),
                                                    "IsWindowVisible " + hex(late), escapeDown(late),
                                                    escapeUp(late)}));
-    (void)hidden;
 }
 
-// The limits: a button held kMenuGuardHoldTicks ticks disarms the guard
-// without a look for a menu, and its release then closes nothing; no menu
-// in kMenuGuardLookTicks ticks after the release disarms it, and a menu
-// opened after that stays open.
+// The limits: the button held for kMenuGuardHoldTicks ticks after arming,
+// or up for kMenuGuardLookTicks ticks with no menu, disarms the guard on
+// the last of them and not before, each tick making only its own calls.
 TEST(MenuGuard, DisarmsAtEachLimit) {
     struct Case {
         const char* name;
-        int heldTicks;     // ticks the button stays down after arming
-        int lookedTicks;   // ticks with the button up and no menu
-        bool armedBefore;  // armed on the tick before the limit's
+        bool held;
+        int limit;
+        std::vector<std::string> eachTick;  // after the first
     };
     const Case cases[] = {
-        {"held to the limit", kMenuGuardHoldTicks, 0, true},
-        {"no menu after the release", 0, kMenuGuardLookTicks, true},
-        {"held one tick less, then no menu", kMenuGuardHoldTicks - 1, kMenuGuardLookTicks, true},
+        {"held", true, kMenuGuardHoldTicks, {"GetAsyncKeyState 0x2"}},
+        {"no menu after the release", false, kMenuGuardLookTicks, {Guarded::find(0, 0)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Guarded g;
-        g.hold(true);
+        g.hold(c.held);
         g.guard.arm(g.panel);
         int ticks = 0;
-        for (int i = 0; i < c.heldTicks; ++i, ++ticks) {
-            EXPECT_TRUE(g.guard.armed) << "tick " << i;
+        while (g.guard.armed && ticks < 1000) {
             const std::vector<std::string> log = g.tick();
-            EXPECT_EQ(log, (std::vector<std::string>{"GetAsyncKeyState 0x2"}));
+            if (ticks++ > 0) {
+                EXPECT_EQ(log, c.eachTick) << "tick " << ticks;
+            }
         }
-        g.hold(false);
-        for (int i = 0; i < c.lookedTicks && g.guard.armed; ++i, ++ticks) g.tick();
-        EXPECT_FALSE(g.guard.armed) << ticks << " ticks";
-        // Once disarmed the program ticks it no more; had it, it would find
-        // the menu: the limit is what keeps it open.
-        g.openMenu();
-        EXPECT_FALSE(g.guard.armed);
+        EXPECT_EQ(ticks, c.limit);
     }
-    // One tick short of each limit it is still armed.
-    Guarded held;
-    held.hold(true);
-    held.guard.arm(held.panel);
-    for (int i = 0; i + 1 < kMenuGuardHoldTicks; ++i) held.tick();
-    EXPECT_TRUE(held.guard.armed);
-    held.tick();
-    EXPECT_FALSE(held.guard.armed);
-    Guarded looked;
-    looked.hold(false);
-    looked.guard.arm(looked.panel);
-    for (int i = 0; i + 1 < kMenuGuardLookTicks; ++i) looked.tick();
-    EXPECT_TRUE(looked.guard.armed);
-    looked.tick();
-    EXPECT_FALSE(looked.guard.armed);
 }
 
 // No menu: nothing is ever posted, whatever the ticks.
@@ -266,12 +243,17 @@ TEST(NoMenuProgram, ClosesOnlyTheMenuOfAnAcceptedRightButtonCircle) {
         int button;
         bool circle;
         bool closed;
+        int heldTicks = 0;  // ticks the button stays down after the circle
     };
     const Case cases[] = {
         {"accepted right-button circle", {{"NoMenu", "True"}}, VK_RBUTTON_, true, true},
         {"plain right click", {{"NoMenu", "True"}}, VK_RBUTTON_, false, false},
         {"right-button circle too small", {{"NoMenu", "True"}, {"MinRadius", "1000"}}, VK_RBUTTON_, true, false},
         {"left-button circle", {{"NoMenu", "True"}}, VK_LBUTTON_, true, false},
+        {"accepted right-button circle, button held past the limit", {{"NoMenu", "True"}}, VK_RBUTTON_, true, false,
+         kMenuGuardHoldTicks},
+        {"accepted right-button circle, button held to just short of it", {{"NoMenu", "True"}}, VK_RBUTTON_, true, true,
+         kMenuGuardHoldTicks - 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,6 +266,7 @@ TEST(NoMenuProgram, ClosesOnlyTheMenuOfAnAcceptedRightButtonCircle) {
             p.tick();
             p.tick();
         }
+        for (int i = 0; i < c.heldTicks; ++i) p.tick();
         EXPECT_EQ(p.app.menuGuard.armed, c.closed);
         const std::vector<std::string> log = p.releaseOpeningTheMenu(c.button);
         const std::vector<std::string> closing{escapeDown(p.menu), escapeUp(p.menu)};
