@@ -88,7 +88,7 @@ status=0
 for name in BM_TrackerSample BM_TrackerStillSample BM_AcceptedGesture BM_AppTick/circling/visible \
   BM_AppTick/circling/minimised BM_AppTick/still/visible BM_AppTick/still/minimised \
   BM_AppTick/circling/visible/trace BM_AppTick/circling/visible/NoMenu BM_AppTick/circling/visible/Tip \
-  BM_AppTick/circling/visible/MonitorZones BM_AppTick/circling/visible/FullScreenPause; do
+  BM_AppTick/circling/visible/MonitorZones BM_AppTick/circling/visible/FullScreenPause BM_MenuGuardTick/held BM_MenuGuardTick/looking; do
   say "callgrind: $name"
   measure "$name" || exit 1
 done
@@ -110,5 +110,9 @@ for o in trace NoMenu Tip MonitorZones FullScreenPause; do
   row "tick, circling, panel visible, $o on" "BM_AppTick/circling/visible/$o" BM_AppTick panelProc 1 \
     allocs_per_tick || status=1
 done
+row "NoMenu guard tick, button held (MenuGuard::onTick)" BM_MenuGuardTick/held BM_MenuGuardTick \
+  MenuGuard::onTick 1 allocs_per_tick || status=1
+row "NoMenu guard tick, released, no menu" BM_MenuGuardTick/looking BM_MenuGuardTick \
+  MenuGuard::onTick 1 allocs_per_tick || status=1
 echo "instructions: callgrind's inclusive Ir per unit; over: units counted; allocs: operator new calls per unit"
 exit "$status"

@@ -19,6 +19,7 @@
 #include "gesture/gesture_acceptance.h"
 #include "control/trace_protocol.h"
 #include "shell/app.h"
+#include "shell/menu_guard.h"
 #include "support/fake_host.h"
 
 namespace {
@@ -197,6 +198,34 @@ void BM_AppTick(benchmark::State& state, bool circling, bool minimised, const ch
         benchmark::Counter(static_cast<double>(gAllocations.load() - before) / state.iterations());
 }
 
+
+// NoMenu's guard, armed, on one tick: the right button still held (one key
+// read), or up with no popup menu on the desktop (the key read on the
+// release's tick, then one FindWindowEx a tick). The seam answers at once,
+// so the figure is the program's own part of the platform calls.
+struct MenuHost : QuietHost {
+    bool down = false;
+    int16_t getAsyncKeyState(int) override { return down ? static_cast<int16_t>(0x8000) : 0; }
+    Hwnd findWindowEx(Hwnd, Hwnd, const char*, const char*) override { return nullptr; }
+};
+
+void BM_MenuGuardTick(benchmark::State& state, bool held) {
+    MenuHost host;
+    host.down = held;
+    MenuGuard guard(host);
+    const Hwnd panel{1};
+    guard.arm(panel);
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        guard.armed = true;  // never let a limit end it
+        guard.ticks = 0;
+        guard.onTick(panel);
+    }
+    state.counters["allocs_per_tick"] =
+        benchmark::Counter(static_cast<double>(gAllocations.load() - before) / state.iterations());
+    if (!guard.armed) state.SkipWithError("the guard ended");
+}
+
 }  // namespace
 }  // namespace orbiton
 
@@ -233,6 +262,8 @@ int main(int argc, char** argv) {
         {benchmark::RegisterBenchmark("BM_AppTick/circling/visible/FullScreenPause", BM_AppTick, true, false,
                                       "FullScreenPause"),
          traces},
+        {benchmark::RegisterBenchmark("BM_MenuGuardTick/held", BM_MenuGuardTick, true), 100000},
+        {benchmark::RegisterBenchmark("BM_MenuGuardTick/looking", BM_MenuGuardTick, false), 100000},
     };
     if (fixed)
         for (const Entry& e : entries) e.benchmark->Iterations(e.fixedIterations);

@@ -52,6 +52,7 @@ void App::chooseTick() {
     tickProcedure = extended ? &extendedTick : &plainTick;
     if (!s.tip) turnTip.hide();
     if (!s.fullScreenPause) fullScreenWatch.stop(startup.panel);
+    if (!s.noMenu) menuGuard.armed = false;
 }
 
 bool startUp(App& app, Hinstance instance, Hinstance previousInstance, int showCommand) {

@@ -43,6 +43,7 @@ int usage() {
         "  msgbox CAPTION TEXT [STYLE]\n"
         "  cursor\n"
         "  watch-cursor FILE MAX_MS\n"
+        "  watch-menu FILE MAX_MS\n"
         "  keys\n"
         "  screen\n"
         "  resources EXE\n"
@@ -455,6 +456,57 @@ int cmdWatchCursor(const char* path, const char* maxArg) {
         Sleep(5);
     }
     for (int i = 0; i < count; ++i) fprintf(out, "%lu %ld %ld\n", changes[i].ms, changes[i].x, changes[i].y);
+    return fclose(out) == 0 ? 0 : 3;
+}
+
+// Whether a popup menu window (class "#32768") is visible anywhere now.
+bool popupMenuVisible() {
+    for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, "#32768", nullptr)) != nullptr;)
+        if (IsWindowVisible(w)) return true;
+    return false;
+}
+
+// Writes FILE: "ready", then a line "MS rbutton=0|1" or "MS menu=0|1" at the
+// start and at every change of the right button's state and of whether a
+// popup menu is visible, sampled about every millisecond, until MAX_MS or
+// until FILE.stop exists. How long a menu stayed up, and when after the
+// button's release it came.
+int cmdWatchMenu(const char* path, const char* maxArg) {
+    const DWORD maxMs = strtoul(maxArg, nullptr, 10);
+    char stopPath[MAX_PATH];
+    if (strlen(path) + 6 > sizeof stopPath) return 2;
+    strcpy(stopPath, path);
+    strcat(stopPath, ".stop");
+    struct Change {
+        DWORD ms;
+        bool menu, on;
+    };
+    const int kMaxChanges = 2000;
+    static Change changes[kMaxChanges];
+    int count = 0;
+    FILE* out = fopen(path, "wb");
+    if (!out) return 3;
+    GetAsyncKeyState(VK_RBUTTON);  // connects to the display before "ready"
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    fputs("ready\n", out);
+    fflush(out);
+    int button = -1, menu = -1;
+    for (unsigned n = 0;; ++n) {
+        QueryPerformanceCounter(&now);
+        const DWORD ms = (DWORD)((now.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart);
+        const int b = GetAsyncKeyState(VK_RBUTTON) < 0 ? 1 : 0;
+        const int m = popupMenuVisible() ? 1 : 0;
+        if (b != button && count < kMaxChanges) changes[count++] = {ms, false, b == 1};
+        if (m != menu && count < kMaxChanges) changes[count++] = {ms, true, m == 1};
+        button = b;
+        menu = m;
+        if (ms >= maxMs || (n % 16 == 0 && GetFileAttributesA(stopPath) != INVALID_FILE_ATTRIBUTES)) break;
+        Sleep(1);
+    }
+    for (int i = 0; i < count; ++i)
+        fprintf(out, "%lu %s=%d\n", changes[i].ms, changes[i].menu ? "menu" : "rbutton", changes[i].on ? 1 : 0);
     return fclose(out) == 0 ? 0 : 3;
 }
 
@@ -1598,6 +1650,7 @@ int main(int argc, char** argv) {
     if (strcmp(cmd, "msgbox") == 0 && (argc == 4 || argc == 5)) return cmdMsgbox(argc, argv);
     if (strcmp(cmd, "cursor") == 0 && argc == 2) return cmdCursor();
     if (strcmp(cmd, "watch-cursor") == 0 && argc == 4) return cmdWatchCursor(argv[2], argv[3]);
+    if (strcmp(cmd, "watch-menu") == 0 && argc == 4) return cmdWatchMenu(argv[2], argv[3]);
     if (strcmp(cmd, "keys") == 0 && argc == 2) return cmdKeys();
     if (strcmp(cmd, "screen") == 0 && argc == 2) return cmdScreen();
     if (strcmp(cmd, "window") == 0) return cmdWindow(argc, argv);
