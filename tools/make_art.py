@@ -464,18 +464,101 @@ def palette_bytes():
     return b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE)
 
 
-def info_header(w, h, image_size):
+BI_RLE4 = 2
+
+
+def info_header(w, h, image_size, compression=0):
     # BITMAPINFOHEADER
-    return struct.pack("<IiiHHIIiiII", 40, w, h, 1, 4, 0, image_size,
+    return struct.pack("<IiiHHIIiiII", 40, w, h, 1, 4, compression, image_size,
                        0, 0, 16, 0)
 
 
+def rle4_row(v):
+    """One row in BI_RLE4: runs of a pair of colours in encoded mode (4
+    pixels or more), the rest as literal stretches in absolute mode."""
+    out = bytearray()
+    literal = []
+
+    def flush():
+        while literal:
+            chunk, literal[:] = literal[:252], literal[252:]
+            if len(chunk) < 3:  # absolute mode takes 3 pixels at least
+                for c in chunk:
+                    out.extend((1, c << 4))
+                continue
+            packed = bytearray()
+            for k in range(0, len(chunk), 2):
+                packed.append(chunk[k] << 4 | (chunk[k + 1] if k + 1 < len(chunk) else 0))
+            if len(packed) % 2:
+                packed.append(0)  # absolute runs end on a 16-bit boundary
+            out.extend((0, len(chunk)))
+            out.extend(packed)
+
+    i, n = 0, len(v)
+    while i < n:
+        a = v[i]
+        b = v[i + 1] if i + 1 < n else a
+        j = i
+        while j < n and j - i < 255 and v[j] == (a if (j - i) % 2 == 0 else b):
+            j += 1
+        if j - i >= 4 or j == n:
+            flush()
+            out.extend((j - i, a << 4 | b))
+            i = j
+        else:
+            literal.append(v[i])
+            i += 1
+    flush()
+    return out
+
+
+def rle4_bits(cv):
+    """Bottom-up rows, each ended by an end of line; the last by the end of
+    the bitmap."""
+    out = bytearray()
+    for y in range(cv.h - 1, -1, -1):
+        out += rle4_row(cv.px[y]) + b"\0\0"
+    out[-1] = 1
+    return bytes(out)
+
+
+def rle4_pixels(data, w, h, path):
+    """The pixels of BI_RLE4 bits, top row first."""
+    rows = [[0] * w for _ in range(h)]
+    x = y = i = 0
+    while True:
+        assert i + 1 < len(data), "%s: RLE4 bits end without an end of bitmap" % path
+        count, value = data[i], data[i + 1]
+        i += 2
+        if count:
+            assert y < h and x + count <= w, "%s: RLE4 run outside the bitmap" % path
+            for k in range(count):
+                rows[h - 1 - y][x] = value >> 4 if k % 2 == 0 else value & 15
+                x += 1
+        elif value == 0:
+            x, y = 0, y + 1
+        elif value == 1:
+            break
+        else:
+            assert value != 2, "%s: RLE4 deltas are not written here" % path
+            assert y < h and x + value <= w, "%s: RLE4 run outside the bitmap" % path
+            for k in range(value):
+                b = data[i + k // 2]
+                rows[h - 1 - y][x] = b >> 4 if k % 2 == 0 else b & 15
+                x += 1
+            nbytes = (value + 1) // 2
+            i += nbytes + nbytes % 2
+    return rows
+
+
 def bmp_bytes(cv):
-    bits, _ = pack_4bpp_rows(cv)
+    # Run-length encoded: LoadBitmap decodes BI_RLE4 itself, and the
+    # pictures take half the room in the program.
+    bits = rle4_bits(cv)
     pal = palette_bytes()
     offset = 14 + 40 + len(pal)
     head = struct.pack("<2sIHHI", b"BM", offset + len(bits), 0, 0, offset)
-    return head + info_header(cv.w, cv.h, len(bits)) + pal + bits
+    return head + info_header(cv.w, cv.h, len(bits), BI_RLE4) + pal + bits
 
 
 def ico_bytes(cv, opaque):
@@ -540,18 +623,12 @@ def read_bmp(path):
     assert size == len(data), path
     (hsize, w, h, planes, bpp, comp, isize, _, _, used,
      _) = struct.unpack_from("<IiiHHIIiiII", data, 14)
-    assert hsize == 40 and planes == 1 and bpp == 4 and comp == 0, path
+    assert hsize == 40 and planes == 1 and bpp == 4 and comp == BI_RLE4, path
     assert h > 0, "%s: rows must be bottom-up" % path
     pal = [struct.unpack_from("<BBBB", data, 54 + 4 * i) for i in range(16)]
     pal = [(r, g, b) for b, g, r, _ in pal]
-    stride = ((w * 4 + 31) // 32) * 4
-    assert offset == 54 + 64 and isize == stride * h, path
-    assert len(data) == offset + stride * h, path
-    px = []
-    for y in range(h):
-        row = data[offset + (h - 1 - y) * stride:]
-        px.append([(row[x // 2] >> (4 if x % 2 == 0 else 0)) & 15
-                   for x in range(w)])
+    assert offset == 54 + 64 and isize == len(data) - offset, path
+    px = rle4_pixels(data[offset:], w, h, path)
     return w, h, pal, px
 
 
