@@ -3,22 +3,42 @@
 #include <cstring>
 
 #include "text/program_texts.h"
-#include "text/text_builder.h"
 
 namespace orbiton {
 
 namespace {
 
-// The index-th of a row's NUL-ended pieces.
-const char* pieceOf(TextId id, Language language, int32_t index) {
-    const char* p = textOf(id, language);
+// Appends the index-th of a row's NUL-ended pieces. Given the row's text,
+// not its name: a name known only at run time would bring every text of
+// the table into this file's constants.
+char* addPiece(char* out, const char* p, int32_t index) {
     while (index-- > 0) p += std::strlen(p) + 1;
-    return p;
+    while (*p) *out++ = *p++;
+    return out;
 }
+
+// The longest piece of a row, for the bound on the whole text below.
+constexpr size_t longestPiece(const char* p, int pieces) {
+    size_t longest = 0;
+    for (; pieces > 0; --pieces) {
+        size_t n = 0;
+        while (p[n]) ++n;
+        if (n > longest) longest = n;
+        p += n + 1;
+    }
+    return longest;
+}
+
+constexpr size_t longestText(Language l) {
+    return longestPiece(textOf(TextId::TipDirections, l), 2) + longestPiece(textOf(TextId::TipButtons, l), 3) +
+           4 + longestPiece(textOf(TextId::TipLevels, l), 3) + longestPiece(textOf(TextId::TipQuadrants, l), 4);
+}
+static_assert(longestText(Language::Japanese) < kTipTextCapacity && longestText(Language::English) < kTipTextCapacity,
+              "every tip text fits its buffer");
 
 }  // namespace
 
-void tipText(const CircleTracker& t, const ConfigModel& model, Point centre, char* out, size_t capacity) {
+void tipText(const CircleTracker& t, const ConfigModel& model, Point centre, char (&text)[kTipTextCapacity]) {
     const Language language = model.settings.language;
     const int32_t rotation = t.state < 0 ? CounterClockwise : Clockwise;
     // Each chain's eight states in order: the arcs passed since its start
@@ -27,23 +47,27 @@ void tipText(const CircleTracker& t, const ConfigModel& model, Point centre, cha
     const GestureConfig& gesture = model.gestures[gestureKindOf(t.button, rotation)];
     // The tracker's reading of the level: 1 three quarters, 2 one turn, else two.
     const int32_t level = gesture.turnLevel == 1 ? 0 : gesture.turnLevel == 2 ? 1 : 2;
-    const char arcs[] = {static_cast<char>('0' + done), '/', "348"[level], '\0'};
-    TextBuilder b(out, capacity);
-    b.add(pieceOf(TextId::TipDirections, language, rotation));
-    b.add(pieceOf(TextId::TipButtons, language, t.button)).add("\n").add(arcs);
-    b.add(pieceOf(TextId::TipLevels, language, level));
-    if (!gesture.split) return;
-    // The centre of the corners stored so far, as acceptance takes the
-    // centre of all four.
-    const int32_t count = done < 3 ? done + 1 : 4;
-    int64_t sx = 0, sy = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        sx += t.corners[i].x;
-        sy += t.corners[i].y;
+    char* out = addPiece(text, textOf(TextId::TipDirections, language), rotation);
+    out = addPiece(out, textOf(TextId::TipButtons, language), t.button);
+    *out++ = '\n';
+    *out++ = static_cast<char>('0' + done);
+    *out++ = '/';
+    *out++ = "348"[level];
+    out = addPiece(out, textOf(TextId::TipLevels, language), level);
+    if (gesture.split) {
+        // The centre of the corners stored so far, as acceptance takes the
+        // centre of all four; compared as sums, without a division.
+        const int32_t count = done < 3 ? done + 1 : 4;
+        int64_t sx = 0, sy = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            sx += t.corners[i].x;
+            sy += t.corners[i].y;
+        }
+        const int32_t quadrant =
+            (sx >= int64_t{centre.x} * count ? 1 : 0) + (sy >= int64_t{centre.y} * count ? 2 : 0);
+        out = addPiece(out, textOf(TextId::TipQuadrants, language), quadrant);
     }
-    // Compared as sums, without a division.
-    const int32_t quadrant = (sx >= int64_t{centre.x} * count ? 1 : 0) + (sy >= int64_t{centre.y} * count ? 2 : 0);
-    b.add(pieceOf(TextId::TipQuadrants, language, quadrant));
+    *out = '\0';
 }
 
 void TurnTip::hide() {
@@ -75,7 +99,7 @@ void TurnTip::show(const CircleTracker& tracker, Point cursor, const ConfigModel
     }
     if (!window) return;
     char next[kTipTextCapacity];
-    tipText(tracker, model, startup.screenCentre, next, sizeof next);
+    tipText(tracker, model, startup.screenCentre, next);
     if (std::strcmp(next, text) != 0) {
         std::memcpy(text, next, sizeof text);
         host.invalidateRect(window, true);

@@ -30,14 +30,14 @@ constexpr int32_t kTipHeight = 38;
 constexpr int32_t kTipWidthJapanese = 160;
 constexpr int32_t kTipWidthEnglish = 224;
 constexpr uint8_t kTipAlpha = 230;
-// The text: two lines, at most this many bytes with the terminator.
+// The text: two lines, in fewer bytes than this with the terminator.
 constexpr size_t kTipTextCapacity = 80;
 
 // The tip's text for the tracker's chain (not idle) in the language in
 // force: "direction, button" on the first line, "arcs done/needed of the
 // level" on the second, and the quadrant that the corners so far give
 // against the centre when the gesture is split.
-void tipText(const CircleTracker& tracker, const ConfigModel& model, Point centre, char* out, size_t capacity);
+void tipText(const CircleTracker& tracker, const ConfigModel& model, Point centre, char (&text)[kTipTextCapacity]);
 
 struct TurnTip {
     TurnTip(Host& host, const StartupRecord& startup) : host(host), startup(startup) {}
