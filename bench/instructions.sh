@@ -86,7 +86,8 @@ row() {
 
 status=0
 for name in BM_TrackerSample BM_TrackerStillSample BM_AcceptedGesture BM_AppTick/circling/visible \
-  BM_AppTick/circling/minimised BM_AppTick/still/visible BM_AppTick/still/minimised; do
+  BM_AppTick/circling/minimised BM_AppTick/still/visible BM_AppTick/still/minimised \
+  BM_TipTick/circling BM_TipTick/still; do
   say "callgrind: $name"
   measure "$name" || exit 1
 done
@@ -103,6 +104,10 @@ row "accepted gesture, whole: 13 samples and acceptance" BM_AcceptedGesture BM_A
 for c in circling/visible circling/minimised still/visible still/minimised; do
   row "tick (panelProc WM_TIMER), ${c%/*}, panel ${c#*/}" "BM_AppTick/$c" BM_AppTick panelProc 1 \
     allocs_per_tick || status=1
+done
+# Tip: the same ticks with the turn-progress tip on, panel minimised.
+for c in circling still; do
+  row "tick with Tip on, $c, panel minimised" "BM_TipTick/$c" BM_TipTick panelProc 1 allocs_per_tick || status=1
 done
 echo "instructions: callgrind's inclusive Ir per unit; over: units counted; allocs: operator new calls per unit"
 exit "$status"

@@ -184,6 +184,37 @@ void BM_AppTick(benchmark::State& state, bool circling, bool minimised) {
         benchmark::Counter(static_cast<double>(gAllocations.load() - before) / state.iterations());
 }
 
+// Tip: the same tick with the turn-progress tip on, circling and still,
+// the panel minimised. The tip's window calls are answered without a log,
+// as the tick's other calls are, so that the figure is the program's work.
+struct QuietTipHost : QuietTickHost {
+    bool showWindow(Hwnd, int) override { return true; }
+    bool setWindowPos(Hwnd, Hwnd, int, int, int, int, uint32_t) override { return true; }
+    bool invalidateRect(Hwnd, bool) override { return true; }
+};
+
+void BM_TipTick(benchmark::State& state, bool circling) {
+    QuietTipHost host;
+    host.setRegistryText("Software\\ORBITON\\ORBITON", "iniset", "1");
+    host.setRegistryText("Software\\ORBITON\\ORBITON", "Tip", "True");
+    App app(host);
+    if (!startUp(app, Hinstance{0x400000}, nullptr, SW_SHOWNORMAL_)) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    host.iconic = true;
+    const std::vector<Point> trace = circling ? syntheticTrace() : std::vector<Point>{{500, 400}};
+    size_t i = 0;
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        host.cursor = trace[i];
+        panelProc(&app, app.startup.panel, WM_TIMER_, kTickTimerId, 0);
+        if (++i == trace.size()) i = 0;
+    }
+    state.counters["allocs_per_tick"] =
+        benchmark::Counter(static_cast<double>(gAllocations.load() - before) / state.iterations());
+}
+
 }  // namespace
 }  // namespace orbiton
 
@@ -210,6 +241,9 @@ int main(int argc, char** argv) {
         {benchmark::RegisterBenchmark("BM_AppTick/circling/minimised", BM_AppTick, true, true), traces},
         {benchmark::RegisterBenchmark("BM_AppTick/still/visible", BM_AppTick, false, false), 100000},
         {benchmark::RegisterBenchmark("BM_AppTick/still/minimised", BM_AppTick, false, true), 100000},
+        // Tip
+        {benchmark::RegisterBenchmark("BM_TipTick/circling", BM_TipTick, true), traces},
+        {benchmark::RegisterBenchmark("BM_TipTick/still", BM_TipTick, false), 100000},
     };
     if (fixed)
         for (const Entry& e : entries) e.benchmark->Iterations(e.fixedIterations);

@@ -28,7 +28,7 @@ constexpr int32_t kTipAfterTicks = 3;
 constexpr int32_t kTipOffset = 20;
 constexpr int32_t kTipHeight = 38;
 constexpr int32_t kTipWidthJapanese = 160;
-constexpr int32_t kTipWidthEnglish = 224;
+constexpr int32_t kTipWidthEnglish = 256;
 constexpr uint8_t kTipAlpha = 230;
 // The text: two lines, in fewer bytes than this with the terminator.
 constexpr size_t kTipTextCapacity = 80;
@@ -36,8 +36,9 @@ constexpr size_t kTipTextCapacity = 80;
 // The tip's text for the tracker's chain (not idle) in the language in
 // force: "direction, button" on the first line, "arcs done/needed of the
 // level" on the second, and the quadrant that the corners so far give
-// against the centre when the gesture is split.
-void tipText(const CircleTracker& tracker, const ConfigModel& model, Point centre, char (&text)[kTipTextCapacity]);
+// against the centre when the gesture is split. Returns a key that differs
+// whenever the text does, and is never 0.
+uint32_t tipText(const CircleTracker& tracker, const ConfigModel& model, Point centre, char (&text)[kTipTextCapacity]);
 
 struct TurnTip {
     TurnTip(Host& host, const StartupRecord& startup) : host(host), startup(startup) {}
@@ -51,8 +52,10 @@ struct TurnTip {
     bool made = false;    // the making was tried (it is tried once)
     bool shown = false;
     int32_t chainTicks = 0;  // ticks in a row with the tracker out of idle
-    Point at;                // the window's place while shown
-    char text[kTipTextCapacity] = {};  // what its paint draws
+    // What its paint draws: written before the window is first shown, so
+    // that App's construction has nothing to clear here.
+    char text[kTipTextCapacity];
+    uint32_t drawnKey = 0;  // tipText's key of the text last drawn
 
     // After the tick's sample, with the tip on.
     void afterSample(const CircleTracker& tracker, Point cursor, const ConfigModel& model) {
@@ -68,7 +71,6 @@ struct TurnTip {
 
 private:
     [[gnu::noinline]] void show(const CircleTracker& tracker, Point cursor, const ConfigModel& model);
-    void make();
     static intptr_t procedure(void* tip, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 };
 

@@ -78,6 +78,8 @@ TEST(TipText, SplitGestureShowsTheQuadrantOfTheCornersSoFar) {
         {3, {{500, 300}, {700, 300}, {600, 400}, far}, Language::English, ", lower right"},
         {-16, {{0, 0}, {0, 0}, {0, 0}, {1400, 0}}, Language::English, ", upper right"},  // all four: x 350
         {14, {{0, 0}, {0, 0}, {0, 0}, {1200, 0}}, Language::English, ", upper left"},   // x 300
+        {5, {{700, 300}, {600, 500}, {500, 400}, {600, 300}}, Language::Japanese, " 右下"},
+        {-18, {{100, 600}, {200, 700}, far, far}, Language::English, ", lower left"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.quadrant);
@@ -179,10 +181,15 @@ void expectShownOnlyWhileAChainRuns(const std::vector<TickRecord>& ticks) {
         SCOPED_TRACE("tick " + std::to_string(i));
         chain = ticks[i].state != 0 ? chain + 1 : 0;
         sinceEnd = ticks[i].state != 0 ? 100 : (i > 0 && ticks[i - 1].state != 0 ? 0 : sinceEnd + 1);
-        if (chain >= kTipAfterTicks) EXPECT_TRUE(ticks[i].visible);
-        if (chain < kTipAfterTicks && sinceEnd >= 1) EXPECT_FALSE(ticks[i].visible);
-        if (chain > 0 && chain < kTipAfterTicks && (i < 1 || ticks[i - 1].state != 0 || !ticks[i - 1].visible))
+        if (chain >= kTipAfterTicks) {
+            EXPECT_TRUE(ticks[i].visible);
+        }
+        if (chain < kTipAfterTicks && sinceEnd >= 1) {
             EXPECT_FALSE(ticks[i].visible);
+        }
+        if (chain > 0 && chain < kTipAfterTicks) {
+            EXPECT_FALSE(ticks[i].visible) << "a chain's first ticks show nothing";
+        }
     }
 }
 
@@ -329,7 +336,8 @@ TEST(TipWindow, PaintDrawsTheTextAndThePauseHidesIt) {
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[1], "BeginPaint " + hex(tip));
     EXPECT_EQ(log[2].rfind("DrawText 0xd0 \"Clockwise, no button\n", 0), 0u) << log[2];
-    EXPECT_NE(log[2].find(" of 1 turn\" 2 2 224 38 DT_NOPREFIX"), std::string::npos) << log[2];
+    EXPECT_NE(log[2].find(" of 1 turn\" 2 2 " + std::to_string(kTipWidthEnglish) + " 38 DT_NOPREFIX"), std::string::npos)
+        << log[2];
     EXPECT_EQ(log[3], "EndPaint " + hex(tip));
     // Paused: hidden on the next tick.
     p.send(control::kSetStateMessage, 0, static_cast<intptr_t>(control::kControlMagic));
