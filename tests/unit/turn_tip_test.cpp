@@ -280,19 +280,16 @@ TEST(TipWindow, HiddenWithinTwoTicksWhenTheChainIsDroppedOrEnds) {
         if (tail.empty()) {
             // Steps along the guard of the state reached, never its turn,
             // each found by trying the four on a copy of the tracker.
-            const int32_t state = ticks.back().state;
-            ASSERT_NE(state, 0);
+            ASSERT_NE(ticks.back().state, 0);
             Point at = samples.back();
-            std::vector<Point> more;
             for (int i = 0; i < 10; ++i) {
-                CircleTracker probe = p.app.tracker;
+                const CircleTracker probe = p.app.tracker;
                 Point next = at;
                 for (Point d : {Point{0, -3}, Point{3, 0}, Point{0, 3}, Point{-3, 0}}) {
-                    CircleTracker tryTracker = probe;
                     testing::Desk desk;
                     desk.accept = false;
                     desk.model = p.app.model;
-                    desk.tracker = tryTracker;
+                    desk.tracker = probe;
                     desk.feed({Point{at.x + d.x, at.y + d.y}});
                     if (desk.tracker.state == probe.state || (desk.tracker.state == 0 && desk.events.empty() &&
                                                               desk.tracker.idleTicks >= p.app.model.settings.timeoutTicks)) {
@@ -308,7 +305,8 @@ TEST(TipWindow, HiddenWithinTwoTicksWhenTheChainIsDroppedOrEnds) {
                 ticks.push_back({p.app.tracker.state, tip && p.host.windows[tip].visible, {}, p.host.take()});
                 if (p.app.tracker.state == 0) break;
             }
-            ASSERT_EQ(ticks.back().state, 0) << "the chain ended by its timeout";
+            ASSERT_EQ(ticks.back().state, 0);
+            ASSERT_EQ(p.app.tracker.idleTicks, p.app.model.settings.timeoutTicks) << "the chain ended by its timeout";
         }
         ASSERT_TRUE(tipWindow(p.host));
         // Shown at some point, hidden at the end, and the rule on every tick.
