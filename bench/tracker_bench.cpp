@@ -198,7 +198,6 @@ void BM_AppTick(benchmark::State& state, bool circling, bool minimised, const ch
         benchmark::Counter(static_cast<double>(gAllocations.load() - before) / state.iterations());
 }
 
-
 // NoMenu's guard, armed, on one tick: the right button still held (one key
 // read), or up with no popup menu on the desktop (the key read on the
 // release's tick, then one FindWindowEx a tick). The seam answers at once,
@@ -224,6 +223,37 @@ void BM_MenuGuardTick(benchmark::State& state, bool held) {
     state.counters["allocs_per_tick"] =
         benchmark::Counter(static_cast<double>(gAllocations.load() - before) / state.iterations());
     if (!guard.armed) state.SkipWithError("the guard ended");
+}
+
+// Tip: the same tick with the turn-progress tip on, circling and still,
+// the panel minimised. The tip's window calls are answered without a log,
+// as the tick's other calls are, so that the figure is the program's work.
+struct QuietTipHost : QuietTickHost {
+    bool showWindow(Hwnd, int) override { return true; }
+    bool setWindowPos(Hwnd, Hwnd, int, int, int, int, uint32_t) override { return true; }
+    bool invalidateRect(Hwnd, bool) override { return true; }
+};
+
+void BM_TipTick(benchmark::State& state, bool circling) {
+    QuietTipHost host;
+    host.setRegistryText("Software\\ORBITON\\ORBITON", "iniset", "1");
+    host.setRegistryText("Software\\ORBITON\\ORBITON", "Tip", "True");
+    App app(host);
+    if (!startUp(app, Hinstance{0x400000}, nullptr, SW_SHOWNORMAL_)) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    host.iconic = true;
+    const std::vector<Point> trace = circling ? syntheticTrace() : std::vector<Point>{{500, 400}};
+    size_t i = 0;
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        host.cursor = trace[i];
+        panelProc(&app, app.startup.panel, WM_TIMER_, kTickTimerId, 0);
+        if (++i == trace.size()) i = 0;
+    }
+    state.counters["allocs_per_tick"] =
+        benchmark::Counter(static_cast<double>(gAllocations.load() - before) / state.iterations());
 }
 
 }  // namespace
@@ -264,6 +294,9 @@ int main(int argc, char** argv) {
          traces},
         {benchmark::RegisterBenchmark("BM_MenuGuardTick/held", BM_MenuGuardTick, true), 100000},
         {benchmark::RegisterBenchmark("BM_MenuGuardTick/looking", BM_MenuGuardTick, false), 100000},
+        // Tip
+        {benchmark::RegisterBenchmark("BM_TipTick/circling", BM_TipTick, true), traces},
+        {benchmark::RegisterBenchmark("BM_TipTick/still", BM_TipTick, false), 100000},
     };
     if (fixed)
         for (const Entry& e : entries) e.benchmark->Iterations(e.fixedIterations);

@@ -279,6 +279,19 @@ constexpr int32_t CW_USEDEFAULT_ = static_cast<int32_t>(0x80000000u);
 constexpr int WHITE_BRUSH_ = 0;
 constexpr uintptr_t IDC_ARROW_ = 32512;
 
+// Tip: the turn-progress window's styles, its place above all others,
+// shown without a move of the focus, its alpha, its text without prefixes
+constexpr uint32_t WS_POPUP_ = 0x80000000;
+constexpr uint32_t WS_EX_TOPMOST_ = 0x00000008;
+constexpr uint32_t WS_EX_TRANSPARENT_ = 0x00000020;
+constexpr uint32_t WS_EX_TOOLWINDOW_ = 0x00000080;
+constexpr uint32_t WS_EX_LAYERED_ = 0x00080000;
+constexpr uint32_t WS_EX_NOACTIVATE_ = 0x08000000;
+constexpr Hwnd HWND_TOPMOST_{static_cast<uintptr_t>(-1)};
+constexpr uint32_t SWP_SHOWWINDOW_ = 0x0040;
+constexpr uint32_t LWA_ALPHA_ = 0x2;
+constexpr uint32_t DT_NOPREFIX_ = 0x0800;
+
 // Key state: the sign bit of the 16-bit result means "down".
 inline bool keyIsDown(int16_t state) { return state < 0; }
 
@@ -351,6 +364,9 @@ struct Windowing {
                                 uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
                                 Hwnd parent, Hinstance instance, WindowBinding binding) = 0;
     virtual bool updateWindow(Hwnd w) = 0;
+    // Tip: a layered window's opacity (SetLayeredWindowAttributes); a
+    // layered window is not drawn at all until it is given.
+    virtual bool setLayeredWindowAttributes(Hwnd w, Colorref key, uint8_t alpha, uint32_t flags) = 0;
 
 protected:
     ~Windowing() = default;
@@ -370,6 +386,8 @@ struct Painting {
     virtual bool deleteObject(Hbitmap bitmap) = 0;
     virtual Colorref getPixel(Hdc dc, int x, int y) = 0;
     virtual Colorref setPixel(Hdc dc, int x, int y, Colorref colour) = 0;
+    // Tip: DrawText of a terminated text in the rectangle; the height drawn.
+    virtual int drawText(Hdc dc, const char* text, const Rect& rect, uint32_t format) = 0;
 
 protected:
     ~Painting() = default;

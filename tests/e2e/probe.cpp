@@ -44,6 +44,7 @@ int usage() {
         "  cursor\n"
         "  watch-cursor FILE MAX_MS\n"
         "  watch-menu FILE MAX_MS\n"
+        "  watch-window CLASS FILE MAX_MS\n"
         "  keys\n"
         "  screen\n"
         "  resources EXE\n"
@@ -509,6 +510,66 @@ int cmdWatchMenu(const char* path, const char* maxArg) {
         fprintf(out, "%lu %s=%d\n", changes[i].ms, changes[i].menu ? "menu" : "rbutton", changes[i].on ? 1 : 0);
     return fclose(out) == 0 ? 0 : 3;
 }
+
+// The first top-level window of a class and the cursor, sampled as
+// watch-cursor samples, every few milliseconds until MAX_MS or FILE.stop:
+// "ready", then a line "MS X Y EXISTS VISIBLE FOREGROUND ACTIVE" at the
+// first sample and at every change. FOREGROUND: it is the foreground
+// window; ACTIVE: it is the active or the focus window of its own thread.
+int cmdWatchWindow(const char* className, const char* path, const char* maxArg) {
+    const DWORD maxMs = strtoul(maxArg, nullptr, 10);
+    char stopPath[MAX_PATH];
+    if (strlen(path) + 6 > sizeof stopPath) return 2;
+    strcpy(stopPath, path);
+    strcat(stopPath, ".stop");
+    struct Sample {
+        DWORD ms;
+        LONG x, y;
+        int exists, visible, foreground, active;
+    };
+    const int kMaxSamples = 20000;
+    static Sample samples[kMaxSamples];
+    int count = 0;
+    FILE* out = fopen(path, "wb");
+    if (!out) return 3;
+    POINT first;
+    GetCursorPos(&first);
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    fputs("ready\n", out);
+    fflush(out);
+    for (unsigned n = 0;; ++n) {
+        QueryPerformanceCounter(&now);
+        Sample s{};
+        s.ms = (DWORD)((now.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart);
+        POINT p{};
+        GetCursorPos(&p);
+        s.x = p.x;
+        s.y = p.y;
+        if (HWND w = FindWindowA(className, nullptr)) {
+            s.exists = 1;
+            s.visible = IsWindowVisible(w) ? 1 : 0;
+            s.foreground = GetForegroundWindow() == w ? 1 : 0;
+            GUITHREADINFO info{};
+            info.cbSize = sizeof info;
+            if (GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info))
+                s.active = info.hwndActive == w || info.hwndFocus == w ? 1 : 0;
+        }
+        const Sample* last = count ? &samples[count - 1] : nullptr;
+        if ((!last || last->x != s.x || last->y != s.y || last->exists != s.exists || last->visible != s.visible ||
+             last->foreground != s.foreground || last->active != s.active) &&
+            count < kMaxSamples)
+            samples[count++] = s;
+        if (s.ms >= maxMs || (n % 4 == 0 && GetFileAttributesA(stopPath) != INVALID_FILE_ATTRIBUTES)) break;
+        Sleep(5);
+    }
+    for (int i = 0; i < count; ++i)
+        fprintf(out, "%lu %ld %ld %d %d %d %d\n", samples[i].ms, samples[i].x, samples[i].y, samples[i].exists,
+                samples[i].visible, samples[i].foreground, samples[i].active);
+    return fclose(out) == 0 ? 0 : 3;
+}
+
 
 // What the program sees of the mouse buttons and CapsLock right now.
 int cmdKeys() {
@@ -1651,6 +1712,7 @@ int main(int argc, char** argv) {
     if (strcmp(cmd, "cursor") == 0 && argc == 2) return cmdCursor();
     if (strcmp(cmd, "watch-cursor") == 0 && argc == 4) return cmdWatchCursor(argv[2], argv[3]);
     if (strcmp(cmd, "watch-menu") == 0 && argc == 4) return cmdWatchMenu(argv[2], argv[3]);
+    if (strcmp(cmd, "watch-window") == 0 && argc == 5) return cmdWatchWindow(argv[2], argv[3], argv[4]);
     if (strcmp(cmd, "keys") == 0 && argc == 2) return cmdKeys();
     if (strcmp(cmd, "screen") == 0 && argc == 2) return cmdScreen();
     if (strcmp(cmd, "window") == 0) return cmdWindow(argc, argv);

@@ -77,12 +77,12 @@ constexpr Name kBoxStyles[] = {
     {MB_ICONINFORMATION_, "MB_ICONINFORMATION"},
 };
 
-constexpr Name kInsertAfter[] = {{HWND_BOTTOM_.value, "HWND_BOTTOM"}};
+constexpr Name kInsertAfter[] = {{HWND_BOTTOM_.value, "HWND_BOTTOM"}, {HWND_TOPMOST_.value, "HWND_TOPMOST"}};
 
 constexpr Name kSwpFlags[] = {
     {SWP_NOSIZE_, "SWP_NOSIZE"},         {SWP_NOMOVE_, "SWP_NOMOVE"},
     {SWP_NOZORDER_, "SWP_NOZORDER"},     {SWP_NOACTIVATE_, "SWP_NOACTIVATE"},
-    {SWP_FRAMECHANGED_, "SWP_FRAMECHANGED"},
+    {SWP_FRAMECHANGED_, "SWP_FRAMECHANGED"}, {SWP_SHOWWINDOW_, "SWP_SHOWWINDOW"},
 };
 
 constexpr Name kExitFlags[] = {
@@ -98,6 +98,13 @@ constexpr Name kClassStyles[] = {{CS_HREDRAW_, "CS_HREDRAW"}, {CS_VREDRAW_, "CS_
 constexpr Name kWindowStyles[] = {
     {WS_VISIBLE_, "WS_VISIBLE"}, {WS_BORDER_, "WS_BORDER"},
     {WS_SYSMENU_, "WS_SYSMENU"}, {WS_MINIMIZEBOX_, "WS_MINIMIZEBOX"},
+    {WS_POPUP_, "WS_POPUP"},
+};
+
+constexpr Name kExtendedStyles[] = {
+    {WS_EX_TOPMOST_, "WS_EX_TOPMOST"},   {WS_EX_TRANSPARENT_, "WS_EX_TRANSPARENT"},
+    {WS_EX_TOOLWINDOW_, "WS_EX_TOOLWINDOW"}, {WS_EX_LAYERED_, "WS_EX_LAYERED"},
+    {WS_EX_NOACTIVATE_, "WS_EX_NOACTIVATE"},
 };
 
 constexpr Name kRasterOps[] = {{SRCCOPY_, "SRCCOPY"}};
@@ -480,6 +487,27 @@ bool FakeHost::setWindowPos(Hwnd w, Hwnd insertAfter, int x, int y, int cx, int 
         zOrder.erase(it);
         zOrder.push_back(w);
     }
+    if (insertAfter == HWND_TOPMOST_ && !(flags & SWP_NOZORDER_)) {
+        zOrder.erase(it);
+        zOrder.insert(zOrder.begin(), w);
+    }
+    FakeWindow& fw = windows[w];
+    if (!(flags & SWP_NOMOVE_)) {
+        fw.rect.right += x - fw.rect.left;
+        fw.rect.bottom += y - fw.rect.top;
+        fw.rect.left = x;
+        fw.rect.top = y;
+    }
+    if (!(flags & SWP_NOSIZE_)) {
+        fw.rect.right = fw.rect.left + cx;
+        fw.rect.bottom = fw.rect.top + cy;
+    }
+    // Shown without SWP_NOACTIVATE, a window is activated, as the system does,
+    // unless its extended style refuses activation.
+    if (flags & SWP_SHOWWINDOW_) {
+        fw.visible = true;
+        if (!(flags & SWP_NOACTIVATE_) && !(fw.exStyle & WS_EX_NOACTIVATE_)) foreground = w;
+    }
     return true;
 }
 
@@ -733,7 +761,7 @@ bool FakeHost::registerClass(const WindowClass& windowClass) {
 Hwnd FakeHost::createWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style,
                               int32_t x, int32_t y, int32_t width, int32_t height, Hwnd parent, Hinstance,
                               WindowBinding binding) {
-    note("CreateWindowEx %s %s %s %s %s %s %d %d %s", hex(exStyle).c_str(), className, title,
+    note("CreateWindowEx %s %s %s %s %s %s %d %d %s", flagsOf(exStyle, kExtendedStyles).c_str(), className, title,
          flagsOf(style, kWindowStyles).c_str(), coordinateOf(x).c_str(), coordinateOf(y).c_str(), width, height,
          hex(parent).c_str());
     auto it = classes.find(className);
@@ -743,6 +771,7 @@ Hwnd FakeHost::createWindowEx(uint32_t exStyle, const char* className, const cha
     fw.binding = binding;
     fw.visible = (style & WS_VISIBLE_) != 0;
     fw.rect = {0, 0, width, height};
+    fw.exStyle = exStyle;
     if (whileCreating) whileCreating(w);
     return w;
 }
@@ -792,6 +821,12 @@ Colorref FakeHost::setPixel(Hdc dc, int x, int y, Colorref colour) {
     return colour;
 }
 
+int FakeHost::drawText(Hdc dc, const char* text, const Rect& rect, uint32_t format) {
+    note("DrawText %s \"%s\" %d %d %d %d %s", hex(dc).c_str(), text, rect.left, rect.top, rect.right, rect.bottom,
+         format == DT_NOPREFIX_ ? "DT_NOPREFIX" : hex(format).c_str());
+    return 16;
+}
+
 int FakeHost::releaseDC(Hwnd w, Hdc dc) {
     note("ReleaseDC %s %s", hex(w).c_str(), hex(dc).c_str());
     return 1;
@@ -827,6 +862,12 @@ uintptr_t FakeHost::setTimer(Hwnd w, uintptr_t id, uint32_t periodMs) {
 bool FakeHost::killTimer(Hwnd w, uintptr_t id) {
     note("KillTimer %s %u", hex(w).c_str(), static_cast<unsigned>(id));
     return true;
+}
+
+bool FakeHost::setLayeredWindowAttributes(Hwnd w, Colorref key, uint8_t alpha, uint32_t flags) {
+    note("SetLayeredWindowAttributes %s %s %u %s", hex(w).c_str(), hex(key).c_str(), alpha,
+         flags == LWA_ALPHA_ ? "LWA_ALPHA" : hex(flags).c_str());
+    return exists(w);
 }
 
 bool FakeHost::updateWindow(Hwnd w) {

@@ -28,6 +28,7 @@ struct FakeWindow {
     Hwnd parent;  // owner of a pop-up, parent of a child
     int dialogId = 0;
     Rect rect{0, 0, 100, 100};
+    uint32_t exStyle = 0;   // the program's own windows: as created
     WindowBinding binding;  // the program's own windows
     // A dialog of the program: its procedure and context, and once it has
     // ended, its result.
@@ -215,6 +216,7 @@ struct FakeHost : Host {
                         int32_t x, int32_t y, int32_t width, int32_t height, Hwnd parent,
                         Hinstance instance, WindowBinding binding) override;
     bool updateWindow(Hwnd w) override;
+    bool setLayeredWindowAttributes(Hwnd w, Colorref key, uint8_t alpha, uint32_t flags) override;
     Hdc beginPaint(Hwnd w, PaintInfo& out) override;
     bool endPaint(Hwnd w, const PaintInfo& info) override;
     Hdc getDC(Hwnd w) override;
@@ -227,6 +229,7 @@ struct FakeHost : Host {
     bool deleteObject(Hbitmap bitmap) override;
     Colorref getPixel(Hdc dc, int x, int y) override;
     Colorref setPixel(Hdc dc, int x, int y, Colorref colour) override;
+    int drawText(Hdc dc, const char* text, const Rect& rect, uint32_t format) override;
     Rect paintUpdate{0, 0, 200, 100};  // what the next BeginPaint reports
     // The pixels of each window's client area, as set through its window DC;
     // a pixel never set reads as unsetPixel.

@@ -615,6 +615,11 @@ Hwnd Win32Host::createWindowEx(uint32_t exStyle, const char* className, const ch
 
 bool Win32Host::updateWindow(Hwnd w) { return UpdateWindow(hwnd(w)) != 0; }
 
+// Tip
+bool Win32Host::setLayeredWindowAttributes(Hwnd w, Colorref key, uint8_t alpha, uint32_t flags) {
+    return SetLayeredWindowAttributes(hwnd(w), key, alpha, flags) != 0;
+}
+
 // ---- Painting ----------------------------------------------------------------
 
 Hdc Win32Host::beginPaint(Hwnd w, PaintInfo& out) {
@@ -646,6 +651,13 @@ bool Win32Host::deleteDC(Hdc dc) { return DeleteDC(hdc(dc)) != 0; }
 bool Win32Host::deleteObject(Hbitmap bitmap) { return DeleteObject(hbitmap(bitmap)) != 0; }
 Colorref Win32Host::getPixel(Hdc dc, int x, int y) { return GetPixel(hdc(dc), x, y); }
 Colorref Win32Host::setPixel(Hdc dc, int x, int y, Colorref colour) { return SetPixel(hdc(dc), x, y, colour); }
+
+// Tip: the text converted as every other one, its length counted by the conversion.
+int Win32Host::drawText(Hdc dc, const char* text, const Rect& rect, uint32_t format) {
+    const WideText wide(text);
+    RECT r = nativeRect(rect);
+    return DrawTextW(hdc(dc), wide, static_cast<int>(wide.length()), &r, format);
+}
 
 // ---- Resources ---------------------------------------------------------------
 

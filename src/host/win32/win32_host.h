@@ -51,6 +51,8 @@ struct Win32Host final : Host {
                         int32_t x, int32_t y, int32_t width, int32_t height, Hwnd parent,
                         Hinstance instance, WindowBinding binding) override;
     bool updateWindow(Hwnd w) override;
+    // Tip
+    bool setLayeredWindowAttributes(Hwnd w, Colorref key, uint8_t alpha, uint32_t flags) override;
     Hdc beginPaint(Hwnd w, PaintInfo& out) override;
     bool endPaint(Hwnd w, const PaintInfo& info) override;
     Hdc getDC(Hwnd w) override;
@@ -63,6 +65,8 @@ struct Win32Host final : Host {
     bool deleteObject(Hbitmap bitmap) override;
     Colorref getPixel(Hdc dc, int x, int y) override;
     Colorref setPixel(Hdc dc, int x, int y, Colorref colour) override;
+    // Tip
+    int drawText(Hdc dc, const char* text, const Rect& rect, uint32_t format) override;
     int loadString(Hinstance instance, uint32_t id, char* buffer, int capacity) override;
     Hicon loadIcon(Hinstance instance, uintptr_t id) override;
     Hcursor loadCursor(Hinstance instance, uintptr_t id) override;
