@@ -41,6 +41,7 @@ using Hbitmap = Handle<struct BitmapKind>;
 using Hgdiobj = Handle<struct GdiObjectKind>;  // a stock object: a brush, a pen, a font
 using Hglobal = Handle<struct GlobalKind>;
 using Hdc = Handle<struct DeviceContextKind>;
+using Hmenu = Handle<struct MenuKind>;
 using Colorref = uint32_t;
 
 struct Point {
@@ -351,6 +352,11 @@ struct Windowing {
                                 uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
                                 Hwnd parent, Hinstance instance, WindowBinding binding) = 0;
     virtual bool updateWindow(Hwnd w) = 0;
+    // ---- Options dialog: its item in the panel's system menu.
+    // GetSystemMenu without reverting: the window's own copy of the menu.
+    virtual Hmenu getSystemMenu(Hwnd w) = 0;
+    // AppendMenu of one text item (MF_STRING) with its command.
+    virtual bool appendMenu(Hmenu menu, uintptr_t command, const char* text) = 0;
 
 protected:
     ~Windowing() = default;

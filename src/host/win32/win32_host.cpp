@@ -615,6 +615,13 @@ Hwnd Win32Host::createWindowEx(uint32_t exStyle, const char* className, const ch
 
 bool Win32Host::updateWindow(Hwnd w) { return UpdateWindow(hwnd(w)) != 0; }
 
+// ---- Options dialog: the menu item's text is code page 932, shown wide.
+Hmenu Win32Host::getSystemMenu(Hwnd w) { return Hmenu{reinterpret_cast<uintptr_t>(GetSystemMenu(hwnd(w), FALSE))}; }
+
+bool Win32Host::appendMenu(Hmenu menu, uintptr_t command, const char* text) {
+    return AppendMenuW(reinterpret_cast<HMENU>(menu.value), MF_STRING, command, WideText(text)) != 0;
+}
+
 // ---- Painting ----------------------------------------------------------------
 
 Hdc Win32Host::beginPaint(Hwnd w, PaintInfo& out) {

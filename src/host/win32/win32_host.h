@@ -51,6 +51,9 @@ struct Win32Host final : Host {
                         int32_t x, int32_t y, int32_t width, int32_t height, Hwnd parent,
                         Hinstance instance, WindowBinding binding) override;
     bool updateWindow(Hwnd w) override;
+    // Options dialog
+    Hmenu getSystemMenu(Hwnd w) override;
+    bool appendMenu(Hmenu menu, uintptr_t command, const char* text) override;
     Hdc beginPaint(Hwnd w, PaintInfo& out) override;
     bool endPaint(Hwnd w, const PaintInfo& info) override;
     Hdc getDC(Hwnd w) override;
