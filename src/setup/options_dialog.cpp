@@ -1,7 +1,7 @@
 // The options beyond the original: the panel's system menu item and its
-// dialog. Each box shows the switch as the program reads it (only "True" is
-// on); OK writes a value only where the box differs from that, so a first
-// run and a dialog left as it opened store nothing new.
+// dialog. Each box shows its value as the program reads it (a switch is on
+// only for "True"); OK writes a value only where its box differs from that,
+// so a dialog left as it opened stores nothing new.
 #include "setup/options_dialog.h"
 
 #include "text/program_texts.h"
@@ -10,53 +10,42 @@ namespace orbiton {
 
 namespace {
 
-// The boxes of "NoMenu", "Tip", "MonitorZones", "FullScreenPause", in the
-// order of their general values from kNoMenuValue on; then the language box
-// (checked: English), shown only when "Language" is stored.
-constexpr int kFirstOptionBox = 1030;
-constexpr int kOptionCount = kFullScreenPauseValue - kNoMenuValue + 1;
-constexpr int kLanguageBox = kFirstOptionBox + kOptionCount;
+// The boxes, from kFirstBox on: "NoMenu", "Tip", "MonitorZones",
+// "FullScreenPause" (their general values in that order from kNoMenuValue),
+// then the language (checked: English), shown only while "Language" is
+// stored.
+constexpr bool AppSettings::*kSwitches[] = {&AppSettings::noMenu, &AppSettings::tip, &AppSettings::monitorZones,
+                                             &AppSettings::fullScreenPause};
+constexpr int kSwitchCount = kFullScreenPauseValue - kNoMenuValue + 1;
+static_assert(sizeof kSwitches / sizeof kSwitches[0] == kSwitchCount);
+constexpr int kFirstBox = 1030;
+constexpr int kBoxCount = kSwitchCount + 1;
+constexpr int kLanguageBox = kFirstBox + kSwitchCount;
 
-bool optionOn(const AppSettings& s, int option) {
-    const bool on[kOptionCount] = {s.noMenu, s.tip, s.monitorZones, s.fullScreenPause};
-    return on[option];
+bool inForce(const AppSettings& s, int box) {
+    return box < kSwitchCount ? s.*kSwitches[box] : s.language == Language::English;
 }
-
-bool languageStored(SettingsStore& store) {
-    char text[kMaxTextBytes + 1];
-    return store.readStoredText(kGeneralSubkey, kGeneralValues[kLanguageValue].name, sizeof text, text);
-}
-
-bool checked(Dialogs& dialogs, Hwnd dialog, int id) { return dialogs.isDlgButtonChecked(dialog, id) == BST_CHECKED_; }
 
 intptr_t onOpen(SetupContext& setup, Hwnd dialog) {
-    const AppSettings& s = setup.model.settings;
-    for (int i = 0; i < kOptionCount; ++i)
-        if (optionOn(s, i)) setup.host.checkDlgButton(dialog, kFirstOptionBox + i, BST_CHECKED_);
-    if (!languageStored(setup.store))
+    for (int box = 0; box < kBoxCount; ++box)
+        setup.host.checkDlgButton(dialog, kFirstBox + box, inForce(setup.model.settings, box) ? BST_CHECKED_ : 0);
+    char text[kMaxTextBytes + 1];
+    if (!setup.store.readStoredText(kGeneralSubkey, kGeneralValues[kLanguageValue].name, sizeof text, text))
         setup.host.showWindow(setup.host.getDlgItem(dialog, kLanguageBox), SW_HIDE_);
-    else if (s.language == Language::English)
-        setup.host.checkDlgButton(dialog, kLanguageBox, BST_CHECKED_);
     return 1;  // the default focus
 }
 
+// The model as at opening tells what changed: it changes only through a
+// reload, and none runs while the dialog is open. The hidden language box
+// stays unchecked, as Japanese is in force while "Language" is not stored.
 intptr_t onOk(SetupContext& setup, Hwnd dialog) {
-    // The model as at opening decides what changed: it changes only
-    // through a reload, and none runs while the dialog is open.
-    const AppSettings& s = setup.model.settings;
-    const bool english = s.language == Language::English;
-    const bool wantEnglish = checked(setup.host, dialog, kLanguageBox);
-    for (int i = 0; i < kOptionCount; ++i) {
-        const bool on = checked(setup.host, dialog, kFirstOptionBox + i);
-        if (on == optionOn(s, i)) continue;
-        setup.store.writeValue(kGeneralSubkey, kGeneralValues[kNoMenuValue + i].name,
-                               on ? kSwitchOnText : kSwitchOffText);
-    }
-    // A hidden box stays unchecked, as Japanese is in force while
-    // "Language" is not stored: it changes nothing.
-    if (wantEnglish != english) {
-        setup.store.writeValue(kGeneralSubkey, kGeneralValues[kLanguageValue].name,
-                               wantEnglish ? kEnglishText : kJapaneseText);
+    static constexpr const char* kTexts[2][2] = {{kSwitchOffText, kSwitchOnText}, {kJapaneseText, kEnglishText}};
+    for (int box = 0; box < kBoxCount; ++box) {
+        const bool on = setup.host.isDlgButtonChecked(dialog, kFirstBox + box) == BST_CHECKED_;
+        if (on == inForce(setup.model.settings, box)) continue;
+        const bool language = box == kSwitchCount;
+        setup.store.writeValue(kGeneralSubkey, kGeneralValues[language ? kLanguageValue : kNoMenuValue + box].name,
+                               kTexts[language][on]);
     }
     setup.store.load();
     setup.host.endDialog(dialog, IDOK_);
@@ -66,11 +55,11 @@ intptr_t onOk(SetupContext& setup, Hwnd dialog) {
 intptr_t optionsProc(void* context, Hwnd dialog, uint32_t msg, uintptr_t wParam, intptr_t) {
     SetupContext& setup = *static_cast<SetupContext*>(context);
     if (msg == WM_INITDIALOG_) return onOpen(setup, dialog);
+    // The whole wParam: a notification from a control is no OK or Cancel;
+    // the boxes keep what the user changed until OK.
     if (msg != WM_COMMAND_) return 0;
-    // The whole wParam: a notification from a control is no OK or Cancel.
     if (wParam == IDOK_) return onOk(setup, dialog);
-    if (wParam == IDCANCEL_) return setup.host.endDialog(dialog, IDCANCEL_), 1;
-    return 0;  // the boxes keep what the user changed until OK
+    return wParam == IDCANCEL_ && setup.host.endDialog(dialog, IDCANCEL_);
 }
 
 }  // namespace

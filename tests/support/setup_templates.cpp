@@ -159,7 +159,7 @@ const std::vector<DialogControl>& optionsTemplate() {
         {1030, "AutoCheckBox", "右ボタンの丸の後にメニューを出さない(&M)"},
         {1031, "AutoCheckBox", "回転の進み具合を表示する(&T)"},
         {1032, "AutoCheckBox", "４分割をモニターごとにする(&Z)"},
-        {1033, "AutoCheckBox", "全画面のプログラムの表示中は停止(&P)"},
+        {1033, "AutoCheckBox", "全画面表示中は停止(&P)"},
         {1034, "AutoCheckBox", "英語で表示する(&E)"},
     };
     return controls;
@@ -169,11 +169,11 @@ const std::vector<DialogControl>& englishOptionsTemplate() {
     static const std::vector<DialogControl> controls = {
         {1, "DefPushButton", "O&K"},
         {2, "Button", "Can&cel"},
-        {1030, "AutoCheckBox", "No context &menu after a right-button circle"},
-        {1031, "AutoCheckBox", "Show the &turns near the cursor"},
-        {1032, "AutoCheckBox", "Split &zones per monitor"},
-        {1033, "AutoCheckBox", "&Pause while a full-screen program is in front"},
-        {1034, "AutoCheckBox", "Show everything in &English"},
+        {1030, "AutoCheckBox", "No &menu after a right-button circle"},
+        {1031, "AutoCheckBox", "&Turn tip near the cursor"},
+        {1032, "AutoCheckBox", "&Zones per monitor"},
+        {1033, "AutoCheckBox", "&Pause behind full-screen programs"},
+        {1034, "AutoCheckBox", "&English texts"},
     };
     return controls;
 }
