@@ -41,6 +41,7 @@ using Hbitmap = Handle<struct BitmapKind>;
 using Hgdiobj = Handle<struct GdiObjectKind>;  // a stock object: a brush, a pen, a font
 using Hglobal = Handle<struct GlobalKind>;
 using Hdc = Handle<struct DeviceContextKind>;
+using Hmenu = Handle<struct MenuKind>;
 using Colorref = uint32_t;
 
 struct Point {
@@ -367,6 +368,11 @@ struct Windowing {
     // Tip: a layered window's opacity (SetLayeredWindowAttributes); a
     // layered window is not drawn at all until it is given.
     virtual bool setLayeredWindowAttributes(Hwnd w, Colorref key, uint8_t alpha, uint32_t flags) = 0;
+    // ---- Options dialog: its item in the panel's system menu.
+    // GetSystemMenu without reverting: the window's own copy of the menu.
+    virtual Hmenu getSystemMenu(Hwnd w) = 0;
+    // AppendMenu of one text item (MF_STRING) with its command.
+    virtual bool appendMenu(Hmenu menu, uintptr_t command, const char* text) = 0;
 
 protected:
     ~Windowing() = default;

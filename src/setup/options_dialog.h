@@ -13,6 +13,9 @@ namespace orbiton {
 // as the system's own commands are above it; its low four bits are 0.
 constexpr uintptr_t kOptionsCommand = 0x0110;
 
+// The dialog's Japanese template; English: templateFor.
+constexpr uintptr_t kOptionsDialogId = 115;
+
 // Adds the item to the panel's system menu, at start-up.
 void addOptionsMenuItem(Host& host, Hwnd panel, Language language);
 

@@ -875,6 +875,16 @@ bool FakeHost::updateWindow(Hwnd w) {
     return true;
 }
 
+// ---- Options dialog: a window's system menu is named by the window's own value.
+Hmenu FakeHost::getSystemMenu(Hwnd w) { return exists(w) ? Hmenu{w.value} : Hmenu{}; }
+
+bool FakeHost::appendMenu(Hmenu menu, uintptr_t command, const char* text) {
+    const Hwnd w{menu.value};
+    if (!menu || !exists(w)) return false;
+    systemMenuItems[w].emplace_back(command, text ? text : "");
+    return true;
+}
+
 int FakeHost::getMessage(Msg& out) {
     if (queue.empty()) return 0;
     out = queue.front();

@@ -172,7 +172,11 @@ struct FakeHost : Host {
     Hicon classIcon(Hwnd w) const;
 
     std::vector<std::string> log;
-    std::vector<std::string> take();  // returns the log and clears it
+    std::vector<std::string> take();
+    // Options dialog: the items appended to each window's system menu, as
+    // command and text (kept here, not in the log: a menu is no effect on
+    // the world until it is opened).
+    std::map<Hwnd, std::vector<std::pair<uintptr_t, std::string>>> systemMenuItems;  // returns the log and clears it
     std::deque<Msg> queue;
 
     // ---- Host ------------------------------------------------------------
@@ -217,6 +221,9 @@ struct FakeHost : Host {
                         Hinstance instance, WindowBinding binding) override;
     bool updateWindow(Hwnd w) override;
     bool setLayeredWindowAttributes(Hwnd w, Colorref key, uint8_t alpha, uint32_t flags) override;
+    // Options dialog
+    Hmenu getSystemMenu(Hwnd w) override;
+    bool appendMenu(Hmenu menu, uintptr_t command, const char* text) override;
     Hdc beginPaint(Hwnd w, PaintInfo& out) override;
     bool endPaint(Hwnd w, const PaintInfo& info) override;
     Hdc getDC(Hwnd w) override;

@@ -152,6 +152,32 @@ const std::vector<DialogControl>& englishSensitivityTemplate() {
     return controls;
 }
 
+const std::vector<DialogControl>& optionsTemplate() {
+    static const std::vector<DialogControl> controls = {
+        {1, "DefPushButton", "O&K"},
+        {2, "Button", "Can&cel"},
+        {1030, "AutoCheckBox", "右ボタンの丸の後にメニューを出さない(&M)"},
+        {1031, "AutoCheckBox", "回転の進み具合を表示する(&T)"},
+        {1032, "AutoCheckBox", "４分割をモニターごとにする(&Z)"},
+        {1033, "AutoCheckBox", "全画面表示中は停止(&P)"},
+        {1034, "AutoCheckBox", "英語で表示する(&E)"},
+    };
+    return controls;
+}
+
+const std::vector<DialogControl>& englishOptionsTemplate() {
+    static const std::vector<DialogControl> controls = {
+        {1, "DefPushButton", "O&K"},
+        {2, "Button", "Can&cel"},
+        {1030, "AutoCheckBox", "No &menu after a right-button circle"},
+        {1031, "AutoCheckBox", "&Turn tip near the cursor"},
+        {1032, "AutoCheckBox", "&Zones per monitor"},
+        {1033, "AutoCheckBox", "&Pause behind full-screen programs"},
+        {1034, "AutoCheckBox", "&English texts"},
+    };
+    return controls;
+}
+
 void installSetupTemplates(FakeHost& host) {
     host.dialogTemplates[103] = setupMenuTemplate();
     host.dialogTemplates[109] = generalSettingsTemplate();
@@ -161,6 +187,8 @@ void installSetupTemplates(FakeHost& host) {
     host.dialogTemplates[1109] = englishGeneralSettingsTemplate();
     host.dialogTemplates[1104] = englishGestureAssignmentTemplate();
     host.dialogTemplates[1114] = englishSensitivityTemplate();
+    host.dialogTemplates[115] = optionsTemplate();
+    host.dialogTemplates[1115] = englishOptionsTemplate();
 }
 
 SetupProgram::SetupProgram(const Seeder& seed)

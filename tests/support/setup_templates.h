@@ -24,7 +24,11 @@ const std::vector<DialogControl>& englishGeneralSettingsTemplate();
 const std::vector<DialogControl>& englishGestureAssignmentTemplate();
 const std::vector<DialogControl>& englishSensitivityTemplate();
 
-// Puts the four templates and their English twins into the fake's dialog
+// The options dialog, 115, and its English twin 1115.
+const std::vector<DialogControl>& optionsTemplate();
+const std::vector<DialogControl>& englishOptionsTemplate();
+
+// Puts the five templates and their English twins into the fake's dialog
 // templates.
 void installSetupTemplates(FakeHost& host);
 

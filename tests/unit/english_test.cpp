@@ -417,7 +417,7 @@ std::string toCp932(const std::string& utf8) {
 // same caption and font where the text is no Japanese.
 TEST(EnglishTwins, EveryJapaneseTemplateHasAnEnglishOneWithTheSameControls) {
     const std::map<int, RcDialog> dialogs = readDialogs();
-    const std::vector<int> japaneseIds = {102, 103, 104, 109, 114};
+    const std::vector<int> japaneseIds = {102, 103, 104, 109, 114, 115};
     std::vector<int> found;
     for (const auto& [id, d] : dialogs)
         if (id < static_cast<int>(kEnglishTemplateOffset)) found.push_back(id);
@@ -458,7 +458,7 @@ TEST(EnglishTwins, TheFakeDesktopsTemplatesAreTheScripts) {
     };
     FakeHost host;
     testing::installSetupTemplates(host);
-    ASSERT_EQ(host.dialogTemplates.size(), 8u);
+    ASSERT_EQ(host.dialogTemplates.size(), 10u);
     for (const auto& [id, controls] : host.dialogTemplates) {
         SCOPED_TRACE("dialog " + std::to_string(id));
         ASSERT_EQ(dialogs.count(static_cast<int>(id)), 1u);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
@@ -12,9 +13,11 @@
 #include "control/trace_protocol.h"
 #include "orbictl/read_only_registry.h"
 #include "orbictl/orbictl.h"
+#include "setup/options_dialog.h"
 #include "shell/app.h"
 #include "support/fake_host.h"
 #include "support/fixtures.h"
+#include "support/setup_templates.h"
 #include "support/started_program.h"
 #include "trace/trace_text.h"
 
@@ -623,8 +626,8 @@ TEST(OrbictlOption, BadUsageStoresAndSendsNothing) {
         {{"option", "language", "fr"}, "orbictl: option 'language' takes en or ja, not 'fr'"},
         {{"option", "language", ""}, "orbictl: option 'language' takes en or ja, not ''"},
         {{"option", "language", "english"}, "orbictl: option 'language' takes en or ja, not 'english'"},
-        {{"option", "timer", "20"}, "orbictl: option 'timer' cannot be written (options: language)"},
-        {{"option", "iniset", "0"}, "orbictl: option 'iniset' cannot be written (options: language)"},
+        {{"option", "timer", "20"}, "orbictl: option 'timer' cannot be written (options: language, nomenu, tip, monitorzones, fullscreenpause)"},
+        {{"option", "iniset", "0"}, "orbictl: option 'iniset' cannot be written (options: language, nomenu, tip, monitorzones, fullscreenpause)"},
         {{"option", "language", "en", "now"}, "orbictl: unexpected argument 'now'"},
         {{"OPTION", "language"}, "orbictl: unknown command 'OPTION'"},
     };
@@ -635,6 +638,79 @@ TEST(OrbictlOption, BadUsageStoresAndSendsNothing) {
         EXPECT_EQ(d.host.registryWrites, 0);
         EXPECT_EQ(d.reloads(), std::vector<int>{0});
     }
+}
+
+// The options beyond the original: each shows "on" only for a stored
+// "True", as the program reads it, and is written as "True" or "False".
+TEST(OrbictlOption, TheSwitchesShowAndStoreAsTheProgramReadsThem) {
+    struct Case {
+        const char* stored;  // nullptr for none
+        const char* shown;
+    };
+    const Case shown[] = {{nullptr, "off"}, {"True", "on"}, {"False", "off"}, {"true", "off"},
+                          {"1", "off"},     {"on", "off"},  {"", "off"}};
+    for (const char* option : {"NoMenu", "Tip", "MonitorZones", "FullScreenPause"}) {
+        SCOPED_TRACE(option);
+        for (const Case& c : shown) {
+            SCOPED_TRACE(c.stored ? c.stored : "<none>");
+            Desk d({Kind::Running});
+            if (c.stored) d.host.setRegistryText(kGeneralKey, option, c.stored);
+            d.host.take();
+            std::string lower = option;
+            for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            const Result r = d.run({"option", lower.c_str()});
+            EXPECT_EQ(r.code, 0);
+            EXPECT_EQ(r.out, std::vector<std::string>{c.shown});
+            EXPECT_EQ(d.host.registryWrites, 0);
+        }
+        struct Write {
+            const char* word;
+            const char* stored;
+        };
+        for (const Write& w : {Write{"on", "True"}, Write{"off", "False"}, Write{"ON", "True"}, Write{"Off", "False"}}) {
+            SCOPED_TRACE(w.word);
+            Desk d({Kind::Running});
+            d.host.take();
+            const Result r = d.run({"option", option, w.word});
+            EXPECT_EQ(r.code, 0);
+            EXPECT_EQ(r.out, std::vector<std::string>{"reloaded"});
+            EXPECT_EQ(d.reloads(), std::vector<int>{1});
+            EXPECT_EQ(d.host.registryWriteLog,
+                      std::vector<std::string>{std::string("software\\orbiton\\orbiton\\") + option + "=" + w.stored});
+            EXPECT_EQ(d.run({"option", option}).out, std::vector<std::string>{w.stored[0] == 'T' ? "on" : "off"});
+        }
+        for (const char* bad : {"True", "false", "1", "yes", "", "onn"}) {
+            SCOPED_TRACE(bad);
+            Desk d({Kind::Running});
+            const std::string error = "orbictl: option '" + std::string(option) + "' takes on or off, not '" + bad + "'";
+            expectUsageError(d, {"option", option, bad}, error.c_str());
+            EXPECT_EQ(d.host.registryWrites, 0);
+            EXPECT_EQ(d.reloads(), std::vector<int>{0});
+        }
+    }
+}
+
+// With the program's own panel, `option tip on` brings the option into
+// force at once, and the dialog then shows it checked.
+TEST(OrbictlOption, ASwitchTakesEffectInTheProgramsOwnPanelAtOnce) {
+    testing::SetupProgram p(testing::installed);
+    auto orbictl = [&p](std::vector<const char*> args) {
+        args.insert(args.begin(), "orbictl");
+        Result r;
+        CapturingConsole console(r);
+        r.code = orbictl::run(static_cast<int>(args.size()), args.data(), p.host, p.host, console);
+        return r;
+    };
+    EXPECT_FALSE(p.app.model.settings.tip);
+    EXPECT_EQ(orbictl({"option", "tip", "on"}).code, 0);
+    EXPECT_TRUE(p.app.model.settings.tip);
+    uint32_t checked = 0;
+    p.host.dialogScripts[kOptionsDialogId] = [&](Hwnd d) { checked = p.host.isDlgButtonChecked(d, 1031); };
+    p.send(WM_SYSCOMMAND_, kOptionsCommand, 0);
+    EXPECT_EQ(checked, BST_CHECKED_);
+    EXPECT_EQ(orbictl({"option", "tip", "off"}).code, 0);
+    EXPECT_FALSE(p.app.model.settings.tip);
+    EXPECT_EQ(p.host.registryText(kGeneralKey, "Tip"), "False");
 }
 
 // A value that cannot be stored (a key that grants reading only) fails with

@@ -58,6 +58,13 @@ constexpr const char* kUsageHead[] = {
     "             the program reads it when it starts). NAME is in any case.",
     "             Options that can be written:",
     "               language en|ja   the language of everything the program shows",
+    "               nomenu on|off    no context menu after a right-button circle",
+    "               tip on|off       the turn-progress tip beside the cursor",
+    "               monitorzones on|off",
+    "                                the quadrants against each monitor's centre",
+    "               fullscreenpause on|off",
+    "                                no circles while a full-screen program is up",
+    "             (on is stored as True, off as False; only True is on).",
     "             Any other stored value can be shown, not written.",
     "  health     print whether each panel detects circles (or why it is paused),",
     "             its tick period, its ticks since it started and how long ago its",
@@ -151,24 +158,29 @@ constexpr CommandName kCommands[] = {
     {"list", Command::List},
 };
 
-// An option that orbictl writes: the general value of that name, and the
-// texts it takes (the first is the one in force when nothing else is
-// stored). Its value in force is one of them: the program reads anything
-// else as the first.
+// An option that orbictl writes: the general value of that name, the texts
+// it stores and the words that name them here, in the same order (the
+// first is the one in force when nothing else is stored). Its value in
+// force is one of them: the program reads anything else as the first.
 struct WritableOption {
     const char* name;  // as the program stores it
     const char* values[2];
-    const char* valueInForce(const char* stored) const {
-        for (const char* v : values)
-            if (std::strcmp(v, stored) == 0) return v;
-        return values[0];
+    const char* words[2];
+    const char* wordInForce(const char* stored) const {
+        return std::strcmp(values[1], stored) == 0 ? words[1] : words[0];
     }
 };
 
-// "Language": English only for exactly "en" (settings_store.h).
+// "Language": English only for exactly "en" (settings_store.h); the
+// options beyond the original are switches, on only for exactly "True".
 constexpr WritableOption kWritableOptions[] = {
-    {"Language", {kJapaneseText, kEnglishText}},
+    {"Language", {kJapaneseText, kEnglishText}, {kJapaneseText, kEnglishText}},
+    {"NoMenu", {kSwitchOffText, kSwitchOnText}, {"off", "on"}},
+    {"Tip", {kSwitchOffText, kSwitchOnText}, {"off", "on"}},
+    {"MonitorZones", {kSwitchOffText, kSwitchOnText}, {"off", "on"}},
+    {"FullScreenPause", {kSwitchOffText, kSwitchOnText}, {"off", "on"}},
 };
+constexpr const char* kWritableNames = "language, nomenu, tip, monitorzones, fullscreenpause";
 
 bool sameLetters(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {
@@ -589,14 +601,15 @@ private:
 };
 
 // option NAME: the value as the program reads it. A writable option shows
-// its value in force (the stored text, or what the program takes instead);
+// the word of its value in force (the stored text, or what the program
+// takes instead: a switch is "on" only for "True");
 // any other name shows its stored text as it is, for a look at the other
 // settings (registry value names are in any case, so is NAME).
 int showOption(SettingsStore& store, Console& console, const char* name) {
     char stored[kOptionCapacity];
     const bool found = store.readStoredText(kGeneralSubkey, name, kOptionCapacity, stored);
     if (const WritableOption* option = writableOption(name)) {
-        console.out(option->valueInForce(stored));
+        console.out(option->wordInForce(stored));
         return kExitDone;
     }
     if (!found) return usageError(console, Line({"unknown option '", name, "': no such value is stored"}));
@@ -604,18 +617,18 @@ int showOption(SettingsStore& store, Console& console, const char* name) {
     return kExitDone;
 }
 
-// option NAME VALUE: stores one of the option's texts (in any case, stored
-// as written here), then asks every panel to read its settings again.
+// option NAME VALUE: the word in any case, stored as the program's own text
+// for it ("en", "True"), then every panel is asked to read its settings again.
 int writeOption(Session& session, SettingsStore& store, const char* name, const char* value) {
     Console& console = session.console;
     const WritableOption* option = writableOption(name);
     if (option == nullptr)
-        return usageError(console, Line({"option '", name, "' cannot be written (options: language)"}));
+        return usageError(console, Line({"option '", name, "' cannot be written (options: ", kWritableNames, ")"}));
     const char* text = nullptr;
-    for (const char* v : option->values)
-        if (sameLetters(v, value)) text = v;
+    for (int i = 0; i < 2; ++i)
+        if (sameLetters(option->words[i], value)) text = option->values[i];
     if (text == nullptr)
-        return usageError(console, Line({"option '", name, "' takes ", option->values[1], " or ", option->values[0],
+        return usageError(console, Line({"option '", name, "' takes ", option->words[1], " or ", option->words[0],
                                          ", not '", value, "'"}));
     if (!store.writeValueChecked(kGeneralSubkey, option->name, text)) {
         console.err(

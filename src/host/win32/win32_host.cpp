@@ -620,6 +620,13 @@ bool Win32Host::setLayeredWindowAttributes(Hwnd w, Colorref key, uint8_t alpha, 
     return SetLayeredWindowAttributes(hwnd(w), key, alpha, flags) != 0;
 }
 
+// ---- Options dialog: the menu item's text is code page 932, shown wide.
+Hmenu Win32Host::getSystemMenu(Hwnd w) { return Hmenu{reinterpret_cast<uintptr_t>(GetSystemMenu(hwnd(w), FALSE))}; }
+
+bool Win32Host::appendMenu(Hmenu menu, uintptr_t command, const char* text) {
+    return AppendMenuW(reinterpret_cast<HMENU>(menu.value), MF_STRING, command, WideText(text)) != 0;
+}
+
 // ---- Painting ----------------------------------------------------------------
 
 Hdc Win32Host::beginPaint(Hwnd w, PaintInfo& out) {

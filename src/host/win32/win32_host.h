@@ -53,6 +53,9 @@ struct Win32Host final : Host {
     bool updateWindow(Hwnd w) override;
     // Tip
     bool setLayeredWindowAttributes(Hwnd w, Colorref key, uint8_t alpha, uint32_t flags) override;
+    // Options dialog
+    Hmenu getSystemMenu(Hwnd w) override;
+    bool appendMenu(Hmenu menu, uintptr_t command, const char* text) override;
     Hdc beginPaint(Hwnd w, PaintInfo& out) override;
     bool endPaint(Hwnd w, const PaintInfo& info) override;
     Hdc getDC(Hwnd w) override;
