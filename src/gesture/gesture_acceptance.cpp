@@ -22,15 +22,15 @@ int64_t extent(int32_t a, int32_t b) { return std::llabs(static_cast<int64_t>(a)
 
 }  // namespace
 
-bool isTooSmall(const GestureEvent& event, int32_t minRadius) {
-    int smallSides = 0;
-    for (int i = 0; i < 4; ++i) {
-        const Point& a = event.corners[i];
-        const Point& b = event.corners[(i + 1) % 4];
-        if (extent(a.x, b.x) < minRadius || extent(a.y, b.y) < minRadius) ++smallSides;
-    }
-    return smallSides >= 3;
+int32_t largeSidesOf(const GestureEvent& event, int32_t minRadius) {
+    const Point* c = event.corners;
+    const auto large = [minRadius](const Point& a, const Point& b) {
+        return extent(a.x, b.x) >= minRadius && extent(a.y, b.y) >= minRadius ? 1 : 0;
+    };
+    return large(c[0], c[1]) + large(c[1], c[2]) + large(c[2], c[3]) + large(c[3], c[0]);
 }
+
+bool isTooSmall(const GestureEvent& event, int32_t minRadius) { return largeSidesOf(event, minRadius) <= 1; }
 
 Zone quadrantOf(const GestureEvent& event, Point screenCentre) {
     int64_t sx = 0, sy = 0;
@@ -44,21 +44,61 @@ Zone quadrantOf(const GestureEvent& event, Point screenCentre) {
     return 1 + (right ? 1 : 0) + (bottom ? 2 : 0);
 }
 
-void acceptGesture(const GestureEvent& event, AcceptanceContext& context) {
+namespace {
+
+// Inlined into acceptGesture, which every accepted circle runs; the names
+// outside are for the trace.
+[[gnu::always_inline]] inline GestureDecision decide(const GestureEvent& event, const ConfigModel& model,
+                                                     Point screenCentre, bool boxOpen) {
+    GestureDecision d;
+    d.gesture = gestureKindOf(event.button, event.rotation);
+    const GestureConfig& gesture = model.gestures[d.gesture];
+    d.level = gesture.turnLevel;
+    if (boxOpen) {
+        d.kind = control::kTraceBoxOpen;
+        return d;
+    }
+    d.largeSides = largeSidesOf(event, model.settings.minRadius);
+    if (d.largeSides <= 1) {
+        d.kind = control::kTraceTooSmall;
+        return d;
+    }
+    d.zone = gesture.split ? quadrantOf(event, screenCentre) : 0;
+    d.code = gesture.slots[d.zone].code;
+    d.kind = d.code == 0 ? control::kTraceNoAction : control::kTraceAccepted;
+    return d;
+}
+
+[[gnu::always_inline]] inline void carryOut(const GestureDecision& decision, const GestureEvent& event,
+                                            AcceptanceContext& context) {
+    if (decision.kind != control::kTraceAccepted && decision.kind != control::kTraceNoAction) return;
     Host& host = context.host;
     const AppSettings& s = context.model.settings;
-    // No second action while a confirmation box is open: one titled with
-    // the caption of the language in force.
-    if (findWindowByTitle(host, context.panel, confirmCaption(s.language)) != 0) return;
-    if (isTooSmall(event, s.minRadius)) return;
-
     if (s.beep) host.messageBeep(MB_OK_);
     playFeedbackSound(host, s.waveFile, context.panel);
+    context.runner.run(context.model.gestures[decision.gesture].slots[decision.zone], event);
+}
 
-    const GestureKind kind = gestureKindOf(event.button, event.rotation);
-    const GestureConfig& gesture = context.model.gestures[kind];
-    const Zone zone = gesture.split ? quadrantOf(event, context.screenCentre) : 0;
-    context.runner.run(gesture.slots[zone], event);
+}  // namespace
+
+GestureDecision decideGesture(const GestureEvent& event, const ConfigModel& model, Point screenCentre,
+                              bool boxOpen) {
+    return decide(event, model, screenCentre, boxOpen);
+}
+
+bool confirmationBoxOpen(Host& host, Hwnd panel, Language language) {
+    return findWindowByTitle(host, panel, confirmCaption(language)) != 0;
+}
+
+void carryOutGesture(const GestureDecision& decision, const GestureEvent& event, AcceptanceContext& context) {
+    carryOut(decision, event, context);
+}
+
+void acceptGesture(const GestureEvent& event, AcceptanceContext& context) {
+    // No second action while a confirmation box is open: one titled with
+    // the caption of the language in force.
+    const bool boxOpen = confirmationBoxOpen(context.host, context.panel, context.model.settings.language);
+    carryOut(decide(event, context.model, context.screenCentre, boxOpen), event, context);
 }
 
 void openFeedbackSound(Media& media, const char* waveFile, Hwnd panel) {

@@ -238,6 +238,7 @@ void SettingsStore::loadValue(const char* subKey, const StoredValue<Target>& val
 }
 
 void SettingsStore::load() {
+    ++loads;
     // A first run is an "iniset" that is missing or reads as 0. A key that is
     // there but refuses the open tells nothing of it: taken for a first run,
     // it would have the presets written over the user's gestures at every

@@ -105,6 +105,9 @@ struct SettingsStore {
 
     Registry& registry;
     ConfigModel& model;
+    // How many times load has run: a reader that keeps what it made of
+    // the settings sees when they were read again.
+    uint32_t loads = 0;
     // The product key, held from the first operation that finds or creates it.
     Hkey productKey;
 

@@ -1,14 +1,31 @@
 #include "shell/app.h"
 
+#include "control/trace_protocol.h"
 #include "gesture/gesture_acceptance.h"
 #include "shell/main_panel.h"
 #include "text/program_texts.h"
+#include "trace/trace_step.h"
 
 namespace orbiton {
 
 namespace {
 
 constexpr const char* kRefusalCaption = "ORBITON";
+
+bool hasMagic(intptr_t lParam) { return lParam == static_cast<intptr_t>(control::kControlMagic); }
+
+// What a traced circle meets: the box looked for as acceptance looks, and
+// acceptance's carrying out.
+struct LiveGestures final : trace::TracedGestures {
+    Host& host;
+    AcceptanceContext context;
+    LiveGestures(App& app)
+        : host(app.host), context{app.host, app.model, app.startup.screenCentre, app.startup.panel, app.runner} {}
+    bool boxOpen() override { return confirmationBoxOpen(host, context.panel, context.model.settings.language); }
+    void carryOut(const GestureDecision& decision, const GestureEvent& event) override {
+        carryOutGesture(decision, event, context);
+    }
+};
 
 }  // namespace
 
@@ -72,6 +89,7 @@ int runMessageLoop(App& app) {
     Msg m;
     while (app.host.getMessage(m) > 0) {
         app.host.translateMessage(m);
+        if (m.message == WM_TIMER_) app.lastLoopTickTime = m.time;
         app.host.dispatchMessage(m);
     }
     return static_cast<int>(m.wParam);
@@ -85,21 +103,75 @@ int runProgram(App& app, Hinstance instance, Hinstance previousInstance, int sho
 // The order of a tick: the screen saver's countdown, the CapsLock look,
 // the pause test, the activity dot, the cursor sample for the tracker
 // (which hands a completed circle over to acceptance and the runner).
-intptr_t App::onTick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+// Traced, it also takes the time, writes the pause and a late tick, and
+// runs the sample through the trace.
+template <bool traced>
+[[gnu::always_inline]] inline intptr_t App::tick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    ++ticks;
+    uint32_t now = 0;
+    if constexpr (traced) now = traceTickTime();
     // The screen saver's countdown runs while detection is paused as well.
     tickScreenSaver(host, screenSaverCountdown, w);
     if (followsCapsLock(model.settings.stopMode) && pause.checkCapsLock(w))
         return host.defWindowProc(w, msg, wParam, lParam);
-    if (pause.paused) return host.defWindowProc(w, msg, wParam, lParam);
+    if (pause.paused) {
+        if constexpr (traced) tracePause(now);
+        return host.defWindowProc(w, msg, wParam, lParam);
+    }
+    if constexpr (traced) pauseTraced = false;
     mainPanel.stepActivityDot(w);
 
     Point cursor;
     // Without a position (a locked or secure desktop) the cursor counts as not moved.
     if (!host.getCursorPos(cursor)) cursor = tracker.previous;
     const bool moved = cursor != tracker.previous;
-    tracker.onSample(cursor, host, model, *this);
+    if constexpr (traced) {
+        LiveGestures gestures(*this);
+        trace::SampleContext context{host, model, startup.screenCentre, gestures, traceRing};
+        trace::traceSample(tracker, cursor, now, context);
+    } else {
+        tracker.onSample(cursor, host, model, *this);
+    }
     if (!moved) return host.defWindowProc(w, msg, wParam, lParam);
     return 0;
+}
+
+intptr_t App::onTick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    return tick<false>(w, msg, wParam, lParam);
+}
+
+intptr_t App::onTracedTick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    return tick<true>(w, msg, wParam, lParam);
+}
+
+intptr_t App::plainTick(void* app, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    return static_cast<App*>(app)->onTick(w, msg, wParam, lParam);
+}
+
+intptr_t App::tracedTick(void* app, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    return static_cast<App*>(app)->onTracedTick(w, msg, wParam, lParam);
+}
+
+// The traced tick's time; a tick that comes more than twice the period
+// after the one before is written as late, the usual cause of a missed
+// circle on a busy machine. Settings read again since the ring was last
+// emptied empty it: its records were decided under the old ones.
+uint32_t App::traceTickTime() {
+    if (store.loads != tracedLoads) {
+        traceRing.clear();
+        tracedLoads = store.loads;
+    }
+    const uint32_t now = host.getTickCount();
+    const uint32_t since = now - lastTracedTick;
+    if (lastTracedTick != 0 && since > 2 * startup.tickPeriodMs) traceRing.add(trace::lateRecord(now, since));
+    lastTracedTick = now == 0 ? 1 : now;
+    return now;
+}
+
+void App::tracePause(uint32_t now) {
+    if (pauseTraced) return;
+    pauseTraced = true;
+    traceRing.add(trace::pausedRecord(now));
 }
 
 // The settings read again, as the setup dialogs' OK reads them after
@@ -118,10 +190,111 @@ intptr_t App::onDestroy(Hwnd w, uint32_t, uintptr_t, intptr_t) {
     return 0;
 }
 
+// On, off and clear. On keeps a trace that is on; it starts with no tick
+// before it, no pause written and the settings as they are.
+intptr_t App::onTraceMessage(Hwnd, uint32_t, uintptr_t wParam, intptr_t lParam) {
+    if (!hasMagic(lParam)) return 0;
+    switch (wParam) {
+    case control::kTraceOn:
+        if (traceRing.on()) return control::kTraceDone;
+        if (!traceRing.start()) return control::kTraceNoMemory;
+        tickProcedure = &tracedTick;
+        lastTracedTick = 0;
+        pauseTraced = false;
+        tracedLoads = store.loads;
+        return control::kTraceDone;
+    case control::kTraceOff:
+        tickProcedure = &plainTick;
+        traceRing.stop();
+        return control::kTraceDone;
+    case control::kTraceClear:
+        if (!traceRing.on()) return control::kTraceIsOff;
+        traceRing.clear();
+        return control::kTraceDone;
+    default: return 0;
+    }
+}
+
+namespace {
+
+// One part of the dump, taken by the receiver with TRUE in time.
+bool sendPart(Host& host, Hwnd panel, Hwnd receiver, uint32_t tag, const void* data, uint32_t bytes) {
+    CopyData part;
+    part.tag = tag;
+    part.bytes = bytes;
+    part.data = data;
+    intptr_t taken = 0;
+    // Not SMTO_ABORTIFHUNG: the receiver is a console client's window whose
+    // thread pumps no messages, waiting for this answer; the system may
+    // take it for hung. The time limit bounds a client that is gone.
+    return host.sendMessageTimeout(receiver, WM_COPYDATA_, panel.value, reinterpret_cast<intptr_t>(&part), 0, 2000,
+                                   taken) &&
+           taken != 0;
+}
+
+}  // namespace
+
+// The header, then the records in their two runs, to the window in wParam.
+intptr_t App::onTraceDump(Hwnd w, uint32_t, uintptr_t wParam, intptr_t lParam) {
+    if (!hasMagic(lParam)) return 0;
+    if (!traceRing.on()) return control::kTraceIsOff;
+    if (store.loads != tracedLoads) {
+        traceRing.clear();
+        tracedLoads = store.loads;
+    }
+    control::TraceHeader header{};
+    header.layout = control::kTraceLayout;
+    header.programVersion = control::kVersionAnswer;
+    header.capacity = trace::TraceRing::kCapacity;
+    header.recordCount = traceRing.size();
+    header.overwritten = traceRing.overwritten();
+    const AppSettings& s = model.settings;
+    header.tickMs = static_cast<int32_t>(startup.tickPeriodMs);
+    header.timeoutTicks = s.timeoutTicks;
+    header.minRadius = s.minRadius;
+    header.centreX = startup.screenCentre.x;
+    header.centreY = startup.screenCentre.y;
+    header.stopMode = s.stopMode;
+    for (int k = 0; k < kGestureKindCount; ++k) {
+        header.turnLevel[k] = model.gestures[k].turnLevel;
+        header.split[k] = model.gestures[k].split ? 1 : 0;
+        for (int z = 0; z < kZoneCount; ++z) header.codes[k][z] = model.gestures[k].slots[z].code;
+    }
+    const Hwnd receiver{static_cast<uintptr_t>(wParam)};
+    if (!sendPart(host, w, receiver, control::kTracePartHeader, &header, sizeof header))
+        return control::kTraceNotTaken;
+    trace::TraceRing::Run older, newer;
+    traceRing.runs(older, newer);
+    // In parts of at most 1024 records (24 KB): a message's data is copied
+    // whole through the system, and a bounded part keeps each copy small.
+    constexpr uint32_t kPartRecords = 1024;
+    for (const trace::TraceRing::Run& run : {older, newer}) {
+        for (uint32_t at = 0; at < run.count; at += kPartRecords) {
+            const uint32_t count = run.count - at < kPartRecords ? run.count - at : kPartRecords;
+            if (!sendPart(host, w, receiver, control::kTracePartRecords, run.first + at,
+                          count * static_cast<uint32_t>(sizeof(control::TraceRecord))))
+                return control::kTraceNotTaken;
+        }
+    }
+    return control::kTraceDone;
+}
+
+intptr_t App::onHealth(Hwnd, uint32_t, uintptr_t wParam, intptr_t lParam) {
+    if (!hasMagic(lParam)) return 0;
+    switch (wParam) {
+    case control::kHealthPause: return control::kHealthSpeaks | (pause.paused ? pause.pausedBy : 0);
+    case control::kHealthPeriodMs: return startup.tickPeriodMs;
+    case control::kHealthTicks: return static_cast<intptr_t>(ticks);
+    case control::kHealthSinceTickMs: return static_cast<intptr_t>(host.getTickCount() - lastLoopTickTime);
+    default: return 0;
+    }
+}
+
 intptr_t panelProc(void* context, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     App& app = *static_cast<App*>(context);
+    // The tick first: it is the message that comes by far the most often.
+    if (msg == WM_TIMER_) return app.tickProcedure(context, w, msg, wParam, lParam);
     switch (msg) {
-    case WM_TIMER_: return app.onTick(w, msg, wParam, lParam);
     case WM_DESTROY_: return app.onDestroy(w, msg, wParam, lParam);
     case WM_PAINT_: return app.mainPanel.onPaint(w, msg, wParam, lParam);
     case WM_ERASEBKGND_: return app.mainPanel.onEraseBackground(w, msg, wParam, lParam);
@@ -133,6 +306,9 @@ intptr_t panelProc(void* context, Hwnd w, uint32_t msg, uintptr_t wParam, intptr
     case control::kStateMessage:
     case control::kSetStateMessage: return app.pause.onControlMessage(w, msg, wParam, lParam);
     case control::kReloadMessage: return app.onReload(w, msg, wParam, lParam);
+    case control::kTraceMessage: return app.onTraceMessage(w, msg, wParam, lParam);
+    case control::kTraceDumpMessage: return app.onTraceDump(w, msg, wParam, lParam);
+    case control::kHealthMessage: return app.onHealth(w, msg, wParam, lParam);
     default: return app.host.defWindowProc(w, msg, wParam, lParam);
     }
 }

@@ -17,6 +17,7 @@
 #include "shell/main_panel.h"
 #include "shell/pause_state.h"
 #include "shell/startup_record.h"
+#include "trace/trace_ring.h"
 
 namespace orbiton {
 
@@ -50,13 +51,48 @@ struct App : GestureSink {
     SetupContext setup{host, store, model, startup.instance, startup.platform, editedKindCode};
     MainPanel mainPanel{host, startup, setup};
 
-    // The window's messages that are the program's as a whole.
+    // Ticks since start, and the time of the last one that the panel's own
+    // message loop dispatched: its message's time, which costs no call.
+    uint32_t ticks = 0;
+    uint32_t lastLoopTickTime = 0;
+
+    // The decision trace, while it is on: the ring, the time of the last
+    // traced tick (0: none since it was switched on), whether the pause
+    // going on is written, and the store's count of loads when the ring
+    // was last emptied (records made under other settings are not kept).
+    trace::TraceRing traceRing;
+    // What a tick runs: the plain tick, or its traced twin while the trace
+    // is on (chosen when it is switched, so that the plain tick does not
+    // ask). Called as the window procedure is, with the App as context.
+    WindowProcedure tickProcedure = &plainTick;
+    uint32_t lastTracedTick = 0;
+    bool pauseTraced = false;
+    uint32_t tracedLoads = 0;
+
+    // The window's messages that are the program's as a whole. A tick is
+    // traced only while the trace is on; otherwise it is the tick alone.
     intptr_t onTick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    intptr_t onTracedTick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    // The control protocol's trace and health messages (trace_protocol.h).
+    // Kept out of panelProc, whose tick path would otherwise pay for the
+    // registers they keep across their calls.
+    [[gnu::noinline]] intptr_t onTraceMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    intptr_t onTraceDump(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    intptr_t onHealth(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
     intptr_t onDestroy(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
     // The control protocol's reload: 1 when done, 0 without the magic.
     intptr_t onReload(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
     void onGesture(const GestureEvent& event) override;
+
+private:
+    static intptr_t plainTick(void* app, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    static intptr_t tracedTick(void* app, Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    template <bool traced>
+    intptr_t tick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    // The traced tick's own steps.
+    uint32_t traceTickTime();
+    void tracePause(uint32_t now);
 };
 
 // Steps of start-up up to showing the panel. False when the platform is

@@ -1,6 +1,7 @@
 #include "shell/pause_state.h"
 
 #include "control/control_protocol.h"
+#include "control/trace_protocol.h"
 
 namespace orbiton {
 
@@ -24,6 +25,7 @@ bool PauseState::checkCapsLock(Hwnd panel) {
     state = input.getKeyState(VK_CAPITAL_);
     if (keyIsDown(state)) return true;
     lastCapsState = state;
+    pausedBy = control::kPausedByCapsLock;
     // Released, the state is 1 with the toggle on and 0 with it off.
     setPaused(settings.stopMode == kStopModeCapsLockOn ? state != 1 : state != 0, panel);
     refreshMinimisedPanel(windowing, panel);
@@ -43,6 +45,7 @@ void refreshMinimisedPanel(Windowing& windowing, Hwnd panel) {
 
 intptr_t PauseState::onNonClientRightClick(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     if (settings.stopMode != kStopModeRightClick) return windowing.defWindowProc(w, msg, wParam, lParam);
+    pausedBy = control::kPausedByRightClick;
     toggle(w);
     // The repaint also restarts the activity dot at its first point.
     windowing.invalidateRect(w, false);
@@ -55,6 +58,7 @@ intptr_t PauseState::onControlMessage(Hwnd w, uint32_t msg, uintptr_t wParam, in
     case control::kStateMessage: return paused ? 0 : 1;
     case control::kSetStateMessage:
         if (lParam != static_cast<intptr_t>(control::kControlMagic)) return 0;
+        pausedBy = control::kPausedByControlMessage;
         setPaused(wParam == 0, w);
         refreshMinimisedPanel(windowing, w);
         return 1;

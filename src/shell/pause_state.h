@@ -32,6 +32,8 @@ struct PauseState {
     const PanelIcons& icons;      // loaded at start-up
 
     bool paused = false;
+    // Which way the user paused last (the health answer's bits).
+    uint32_t pausedBy = 0;
     // GetKeyState(VK_CAPITAL) as last taken over; bit 0 is the toggle.
     int16_t lastCapsState = 0;
 

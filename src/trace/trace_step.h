@@ -9,6 +9,7 @@
 
 #include "control/trace_protocol.h"
 #include "gesture/circle_tracker.h"
+#include "gesture/gesture_acceptance.h"
 #include "host/host.h"
 #include "settings/config_model.h"
 
@@ -29,21 +30,9 @@ protected:
     ~TraceOut() = default;
 };
 
-// Acceptance's decision on a completed circle, before anything is done.
-struct GestureDecision {
-    TraceKind kind = control::kTraceAccepted;  // Accepted, NoAction, TooSmall or BoxOpen
-    GestureKind gesture = 0;
-    Zone zone = 0;
-    TurnLevel level = 0;
-    ActionCode code = 0;
-    int32_t largeSides = 0;  // sides at least MinRadius long
-};
-
-// In acceptance's order: a confirmation box open drops the circle, then a
-// circle too small; otherwise its gesture's zone and slot are taken, and a
-// slot without an action (code 0) is named as such.
-GestureDecision decideGesture(const GestureEvent& event, const ConfigModel& model, Point screenCentre,
-                              bool boxOpen);
+// Acceptance's decision (gesture_acceptance.h), as the trace names it.
+using orbiton::decideGesture;
+using orbiton::GestureDecision;
 
 // The decision's record.
 TraceRecord decisionRecord(const GestureDecision& decision, uint32_t time, int32_t minRadius);
