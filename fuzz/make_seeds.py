@@ -205,7 +205,68 @@ def tracker_seeds():
                  [jump(0, 6), jump(6, 0), run(1, 3, 16, 16), jump(6, 6), run(0, 3, 16, 16), jump(0, 0)]))
 
 
+# ---- trace_parse -----------------------------------------------------------
+
+def dump(body, version="1.21", end=None):
+    """A dump's text: the header, the body lines, the end line counting them.
+
+    The body below is one the panel writes: its replay prints its decisions."""
+    lines = ["ORBITON trace 1", "version " + version,
+             "period 50 ms, timeout 3 ticks, MinRadius 30, centre 512 384, stopmode 1"]
+    for k, name in enumerate(["D0R", "D0L", "D1R", "D1L", "D2R", "D2L"]):
+        codes = " ".join(str((k + 1) * 10 + z if z == 0 or k % 2 else 0) for z in range(5))
+        lines.append("gesture %s level 1 split %d codes %s" % (name, k % 2, codes))
+    lines.append("ring 8192 records, 0 overwritten, 2 left out")
+    lines += body
+    lines.append("end: %d records" % (len(body) if end is None else end))
+    return ("\n".join(lines) + "\n").encode("ascii")
+
+
+TRACE_BODY = [
+    "paused",
+    "tick 10050 at 399 499 from 400 500 button none state 0 -> 1",
+    "tick 10100 at 499 399 from 399 499 button none state 1 -> 2",
+    "tick 10150 at 599 499 from 499 399 button none state 2 -> 3",
+    "tick 10200 at 499 599 from 599 499 button none state 3 -> 0",
+    "accepted D0R zone 0 level 1 code 10",
+    "tick 10250 at 500 598 from 499 599 button right state 0 -> -9",
+    "tick 10300 at 400 498 from 500 598 button right state -9 -> -8",
+    "tick 10350 at 300 598 from 400 498 button right state -8 -> -7",
+    "tick 10400 at 400 698 from 300 598 button right box state -7 -> 0",
+    "dropped: confirmation box open",
+    "tick 10450 at 395 693 from 400 698 button none state 0 -> 1",
+    "tick 10500 at 395 693 from 395 693 button none state 1 -> 0",
+    "ended: cursor still",
+    "ticks late: the tick came 180 ms after the previous one",
+    "tick 10700 at 390 688 from 395 693 button none state 0 -> 1",
+    "tick 10750 at 395 693 from 390 688 button none state 1 -> 0",
+    "ended: direction broke",
+    "tick 10800 at 390 688 from 395 693 button left state 0 -> 1",
+    "tick 10850 at 400 678 from 390 688 button left state 1 -> 2",
+    "tick 10900 at 410 688 from 400 678 button left state 2 -> 3",
+    "tick 10950 at 400 698 from 410 688 button left state 3 -> 0",
+    "dropped: too small (0 of 4 sides >= MinRadius 30)",
+    "tick 11000 at 395 693 from 400 698 button none state 0 -> 1",
+    "tick 11050 at 395 688 from 395 693 button none state 1 -> 1",
+    "tick 11100 at 395 683 from 395 688 button none state 1 -> 1",
+    "tick 11150 at 395 678 from 395 683 button none state 1 -> 0",
+    "ended: timeout after 3 ticks",
+    "tick 4294967295 at -2147483648 2147483647 from 0 0 button none state 0 -> -19",
+]
+
+
+def trace_seeds():
+    valid = dump(TRACE_BODY)
+    write("trace_parse", "valid", valid)
+    write("trace_parse", "valid_crlf", valid.replace(b"\n", b"\r\n"))
+    write("trace_parse", "cut", valid[:valid.rfind(b"end:")])
+    write("trace_parse", "bad_state", dump(TRACE_BODY[:3] + ["tick 1 at 1 1 from 2 2 button none state 1 -> 19"]))
+    write("trace_parse", "bad_version", dump(TRACE_BODY, version="1.20"))
+    write("trace_parse", "bad_count", dump(TRACE_BODY, end=len(TRACE_BODY) + 1))
+
+
 if __name__ == "__main__":
     settings_seeds()
     slot_seeds()
     tracker_seeds()
+    trace_seeds()

@@ -113,7 +113,7 @@ if ((!native_only)); then
   ORBITON_JOBS=$jobs bash scripts/fuzz.sh --seconds 30 2>&1 | tee "$log"
   fuzz=${PIPESTATUS[0]}
   times+=("fuzzing $((SECONDS - start)) s")
-  # "fuzzing: 3 targets, 3 clean, 0 with findings"
+  # "fuzzing: 4 targets, 4 clean, 0 with findings"
   read -r fuzz_targets fuzz_clean fuzz_dirty < <(sed -nE \
     's/^fuzzing: ([0-9]+) targets, ([0-9]+) clean, ([0-9]+) with findings.*/\1 \2 \3/p' "$log" | tail -n 1)
   fuzz_targets=${fuzz_targets:-0} fuzz_clean=${fuzz_clean:-0} fuzz_dirty=${fuzz_dirty:-0}
