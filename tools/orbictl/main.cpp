@@ -1,5 +1,7 @@
 // The orbictl console program: the client over the real windowing calls,
 // its lines on standard output and standard error.
+#include <windows.h>
+
 #include <cstdio>
 
 #include "host/win32/win32_host.h"
@@ -27,7 +29,9 @@ struct StandardConsole final : orbiton::orbictl::Console {
 int main(int argc, char** argv) {
     orbiton::Win32Host host;
     StandardConsole console;
-    const int code = orbiton::orbictl::run(argc, argv, host, host, console);
+    // The trace dump's receiving window belongs to this executable's module.
+    const orbiton::Hinstance instance{reinterpret_cast<uintptr_t>(GetModuleHandleW(nullptr))};
+    const int code = orbiton::orbictl::run(argc, argv, host, host, console, instance);
     std::fflush(stdout);
     return code;
 }

@@ -1,13 +1,20 @@
 #include "orbictl/orbictl.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
 
+#include "actions/action_catalogue.h"
 #include "control/control_protocol.h"
+#include "control/trace_protocol.h"
+#include "orbictl/read_only_registry.h"
+#include "orbictl/trace_receiver.h"
 #include "settings/settings_store.h"
 #include "text/text_builder.h"
+#include "trace/replay.h"
+#include "trace/trace_text.h"
 
 #ifndef ORBICTL_VERSION
 #error "the build gives the release as ORBICTL_VERSION"
@@ -30,6 +37,9 @@ using control::kVersionMessage;
 constexpr const char* kUsageHead[] = {
     "usage: orbictl COMMAND",
     "       orbictl option NAME [VALUE]",
+    "       orbictl trace on|off|clear|dump",
+    "       orbictl replay FILE",
+    "       orbictl list [--labels]",
     "Controls every running ORBITON panel: each top-level window of class and",
     "title ORBITON32.",
     "",
@@ -49,6 +59,30 @@ constexpr const char* kUsageHead[] = {
     "             Options that can be written:",
     "               language en|ja   the language of everything the program shows",
     "             Any other stored value can be shown, not written.",
+    "  health     print whether each panel detects circles (or why it is paused),",
+    "             its tick period, its ticks since it started and how long ago its",
+    "             last tick was: \"running, period 50 ms, 1234 ticks, last tick 12 ms",
+    "             ago\", \"paused (right-click), ...\" (or CapsLock, control message)",
+    "  trace on|off|clear|dump",
+    "             switch each panel's trace of the tracker's decisions on or off,",
+    "             empty it, or print it. The trace is off at every start, and",
+    "             switching it off drops what it holds. With several panels, each",
+    "             one's trace follows a line of its window handle (\"0x00010052:\").",
+    "  replay FILE",
+    "             run the samples of a printed trace through this program's tracker",
+    "             and print the decisions; equal to the trace's own decision lines",
+    "             when the trace was made by this version. Needs no panel.",
+    "  list [--labels]",
+    "             print what each gesture does, from the stored settings (nothing",
+    "             is written; with nothing stored, what a first run stores):",
+    "             \"D0R level 1 split 0\", then a line for each zone in use",
+    "             (zone 0, or zones 1 to 4 when split): \"  zone 0 code 1 param",
+    "             notepad.exe\" (no param when it is empty). The output is ASCII:",
+    "             a byte of a parameter outside printable ASCII is written \\xHH, a",
+    "             backslash \\\\. With --labels, each code's label follows it",
+    "             (\"code 1 label ...\", none for a code the program does not know),",
+    "             and labels and parameters are the program's own code page 932",
+    "             bytes as they are (only control bytes written \\xHH).",
     "  -h, --help print this text",
     "",
     "With one panel, its line is the answer alone (\"running, version 1.21\").",
@@ -65,9 +99,39 @@ constexpr const char* kUsageTail[] = {
     "  3  a panel did not answer, or refused (answered 0)",
     "  4  the output could not be written",
     "  5  the setting could not be stored",
+    "trace: 3 also when the trace is off (clear, dump), when a panel has no memory",
+    "  for it (on), or when a dump does not come whole; then nothing of that",
+    "  panel's dump is printed.",
+    "replay: 1 when FILE cannot be read, is larger than 4 MB or is not a whole",
+    "  trace: one line says where (orbictl: FILE:LINE: what), nothing is printed.",
+    "list: 3 when the stored settings could not be read whole.",
+    "health, for each panel, and the worst one is the code:",
+    "  0  every panel ticked within its last 10 periods",
+    "  3  a window of the panel's class and title answered 0 (it speaks no",
+    "     protocol)",
+    "  4  a panel is not ticking: its last tick is older than 10 periods, or it",
+    "     did not answer in time; 4 is worse than 3. When nothing else is wrong,",
+    "     4 also says that the output could not be written, as for the other",
+    "     commands (standard error tells which).",
 };
 
-enum class Command { Status, Pause, Resume, Toggle, Version, Option };
+enum class Command { Status, Pause, Resume, Toggle, Version, Option, Health, Trace, Replay, List };
+
+// trace's words: a switch of the trace and the word each panel answers
+// with, or the dump.
+struct TraceVerb {
+    const char* name;
+    bool dump;
+    control::TraceCommand command;
+    const char* done;
+};
+
+constexpr TraceVerb kTraceVerbs[] = {
+    {"on", false, control::kTraceOn, "trace on"},
+    {"off", false, control::kTraceOff, "trace off"},
+    {"clear", false, control::kTraceClear, "trace cleared"},
+    {"dump", true, control::kTraceOff, nullptr},
+};
 
 struct CommandName {
     const char* name;
@@ -77,6 +141,8 @@ struct CommandName {
 constexpr CommandName kCommands[] = {
     {"status", Command::Status}, {"pause", Command::Pause},     {"resume", Command::Resume},
     {"toggle", Command::Toggle}, {"version", Command::Version}, {"option", Command::Option},
+    {"health", Command::Health}, {"trace", Command::Trace},     {"replay", Command::Replay},
+    {"list", Command::List},
 };
 
 // An option that orbictl writes: the general value of that name, and the
@@ -120,7 +186,7 @@ bool isHelp(const char* arg) { return std::strcmp(arg, "--help") == 0 || std::st
 // One line of the console, made of its pieces. Built by hand, not by a
 // printf: the client is a small program, and the formatter would be most of it.
 struct Line {
-    char text[256] = {};
+    char text[768] = {};
     Line(std::initializer_list<std::string_view> pieces) {
         TextBuilder line(text, sizeof text);
         for (std::string_view piece : pieces) line.add(piece);
@@ -189,6 +255,13 @@ void findPanels(Windowing& windows, PanelList& panels) {
 struct HandleText {
     char text[24] = {};
     explicit HandleText(Hwnd w) { TextBuilder(text, sizeof text).add("0x").addHex(w.value, 8); }
+};
+
+// The trace's text, line by line, to standard output.
+struct ConsoleLines final : trace::LineSink {
+    Console& console;
+    explicit ConsoleLines(Console& c) : console(c) {}
+    bool line(const char* text) override { return console.out(text); }
 };
 
 // One command's conversation with the panels found, and what it reports.
@@ -289,6 +362,127 @@ struct Session {
             if (version(panel, v)) report(panel, Line({"panel ", v.text}).text);
         }
     }
+
+    void panelError(Hwnd panel, std::string_view what) {
+        console.err(Line({"orbictl: panel ", HandleText(panel).text, what}).text);
+        failed = true;
+    }
+
+    // An answer of the trace's messages that is not kTraceDone: named; true
+    // when there was none such.
+    bool traceDone(Hwnd panel, intptr_t answer) {
+        switch (answer) {
+        case control::kTraceDone: return true;
+        case 0: refused(panel); return false;
+        case control::kTraceIsOff: panelError(panel, ": the trace is off (orbictl trace on starts it)"); return false;
+        case control::kTraceNoMemory: panelError(panel, " has no memory for the trace"); return false;
+        default:
+            panelError(panel, Line({" gave an answer of the trace that orbictl does not know (",
+                                    DecimalText(answer).text, ")"}).text);
+            return false;
+        }
+    }
+
+    // trace on, off, clear: each panel says it did.
+    void switchTrace(control::TraceCommand command, const char* done) {
+        for (Hwnd panel : panels) {
+            intptr_t answer = 0;
+            if (!ask(panel, control::kTraceMessage, command, static_cast<intptr_t>(kControlMagic), answer)) continue;
+            if (traceDone(panel, answer)) report(panel, done);
+        }
+    }
+
+    // trace dump: each panel's trace in full, or nothing of it and the reason.
+    void dumpTraces(Hinstance instance) {
+        TraceReceiver receiver(windows, instance);
+        if (!receiver.ready()) {
+            console.err("orbictl: could not make the window that receives the trace");
+            failed = true;
+            return;
+        }
+        for (Hwnd panel : panels) {
+            receiver.begin();
+            intptr_t answer = 0;
+            if (!ask(panel, control::kTraceDumpMessage, receiver.window().value, static_cast<intptr_t>(kControlMagic),
+                     answer))
+                continue;
+            if (answer == control::kTraceNotTaken || (answer == control::kTraceDone && !receiver.complete())) {
+                const char* why = *receiver.error() ? receiver.error() : "a part was not taken in time";
+                panelError(panel, Line({" sent a trace that cannot be used: ", why}).text);
+                continue;
+            }
+            if (!traceDone(panel, answer)) continue;
+            if (panels.size() > 1) console.out(Line({HandleText(panel).text, ":"}).text);
+            ConsoleLines lines{console};
+            trace::DumpFigures figures;
+            trace::formatDump(receiver.header(), receiver.records(), receiver.recordCount(), lines, &figures);
+            if (figures.bad > 0)
+                panelError(panel, Line({": ", DecimalText(figures.bad).text,
+                                        " of its trace's records could not be printed (counted as left out)"})
+                                      .text);
+        }
+    }
+
+    // health: each panel's line, and the worst of what they said.
+    int health() {
+        bool notTicking = false;
+        bool speaksNone = false;
+        for (Hwnd panel : panels) {
+            const auto field = [&](control::HealthField f, uint32_t& out) {
+                intptr_t answer = 0;
+                if (!ask(panel, control::kHealthMessage, f, static_cast<intptr_t>(kControlMagic), answer)) return false;
+                out = static_cast<uint32_t>(answer);
+                return true;
+            };
+            uint32_t pause = 0, period = 0, ticks = 0, since = 0;
+            if (!field(control::kHealthPause, pause)) {
+                notTicking = true;
+                continue;
+            }
+            if ((pause & control::kHealthSpeaks) == 0) {
+                refused(panel);
+                speaksNone = true;
+                continue;
+            }
+            if (!field(control::kHealthPeriodMs, period) || !field(control::kHealthTicks, ticks) ||
+                !field(control::kHealthSinceTickMs, since)) {
+                notTicking = true;
+                continue;
+            }
+            if (period == 0) {  // no panel ticks without a period
+                refused(panel);
+                speaksNone = true;
+                continue;
+            }
+            char state[64];
+            TextBuilder text(state, sizeof state);
+            text.add(pause == control::kHealthSpeaks ? "running" : "paused");
+            const char* separator = " (";
+            const struct {
+                uint32_t bit;
+                const char* name;
+            } reasons[] = {{control::kPausedByRightClick, "right-click"},
+                           {control::kPausedByCapsLock, "CapsLock"},
+                           {control::kPausedByControlMessage, "control message"}};
+            for (const auto& r : reasons) {
+                if ((pause & r.bit) == 0) continue;
+                text.add(separator).add(r.name);
+                separator = ", ";
+            }
+            if (*separator == ',') text.add(")");
+            report(panel, Line({state, ", period ", DecimalText(period).text, " ms, ", DecimalText(ticks).text,
+                                " ticks, last tick ", DecimalText(since).text, " ms ago"})
+                              .text);
+            if (uint64_t{since} > uint64_t{kTickingPeriods} * period) {
+                panelError(panel, Line({" is not ticking: its last tick is older than ",
+                                        DecimalText(kTickingPeriods).text, " periods"})
+                                      .text);
+                notTicking = true;
+            }
+        }
+        if (notTicking) return kExitNotTicking;
+        return speaksNone ? kExitNoAnswer : kExitDone;
+    }
 };
 
 }  // namespace
@@ -318,6 +512,49 @@ struct WatchedConsole final : Console {
         return written;
     }
     void err(const char* line) override { console.err(line); }
+};
+
+// A trace file read whole, up to kLargestTraceFile bytes.
+struct TraceFile {
+    TraceFile() = default;
+    TraceFile(const TraceFile&) = delete;
+    TraceFile& operator=(const TraceFile&) = delete;
+    ~TraceFile() { std::free(data); }
+
+    // nullptr when read, else what went wrong.
+    const char* read(const char* path) {
+        std::FILE* f = std::fopen(path, "rb");
+        if (f == nullptr) return "cannot be opened";
+        const char* problem = readFrom(f);
+        std::fclose(f);
+        return problem;
+    }
+
+    char* data = nullptr;
+    size_t size = 0;
+
+private:
+    const char* readFrom(std::FILE* f) {
+        size_t capacity = 0;
+        for (;;) {
+            if (size == capacity) {
+                // One byte beyond the largest file says that it is larger.
+                if (capacity > kLargestTraceFile) return "larger than 4 MB: not a trace";
+                const size_t grown = capacity ? capacity * 2 : 64 * 1024;
+                const size_t room = grown > size_t{kLargestTraceFile} + 1 ? size_t{kLargestTraceFile} + 1 : grown;
+                auto* more = static_cast<char*>(std::realloc(data, room));
+                if (more == nullptr) return "no memory to read it";
+                data = more;
+                capacity = room;
+            }
+            const size_t got = std::fread(data + size, 1, capacity - size, f);
+            size += got;
+            if (got == 0) break;
+        }
+        if (std::ferror(f)) return "cannot be read";
+        if (size > kLargestTraceFile) return "larger than 4 MB: not a trace";
+        return nullptr;
+    }
 };
 
 // option NAME: the value as the program reads it. A writable option shows
@@ -373,7 +610,92 @@ int runOption(int argc, const char* const* argv, Windowing& windows, Registry& r
     return writeOption(session, store, argv[2], argv[3]);
 }
 
-int runCommand(int argc, const char* const* argv, Windowing& windows, Registry& registry, Console& console) {
+// A parameter as list prints it: without labels ASCII alone, a byte outside
+// printable ASCII as \xHH and a backslash as \\ (so the text reads back
+// exactly); with them the program's own bytes, control bytes alone escaped
+// (a backslash there may be the second byte of a double-byte character).
+void addParameter(TextBuilder& text, const char* param, bool asStored) {
+    static const char kDigits[] = "0123456789abcdef";
+    for (const char* p = param; *p; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        const bool control = byte < 0x20 || byte == 0x7F;
+        if (asStored ? !control : (byte >= 0x20 && byte < 0x7F && byte != '\\')) {
+            text.add(std::string_view(p, 1));
+        } else if (byte == '\\') {
+            text.add("\\\\");
+        } else {
+            const char escaped[] = {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0xF]};
+            text.add(std::string_view(escaped, sizeof escaped));
+        }
+    }
+}
+
+// list: what each gesture does, as the program loads it. The store writes
+// the first-run presets while it loads when nothing is installed; the
+// registry it is given keeps those writes in memory.
+int runList(int argc, const char* const* argv, Registry& registry, Console& console) {
+    bool labels = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--labels") == 0 && !labels) labels = true;
+        else return usageError(console, Line({"unexpected argument '", argv[i], "'"}));
+    }
+    ReadOnlyRegistry readOnly(registry);
+    ConfigModel model;
+    {
+        SettingsStore store(readOnly, model);
+        store.load();
+    }
+    if (readOnly.overflowed()) {
+        console.err("orbictl: the stored settings could not be read whole");
+        return kExitNoAnswer;
+    }
+    for (GestureKind kind = 0; kind < kGestureKindCount; ++kind) {
+        const GestureConfig& g = model.gestures[kind];
+        console.out(Line({gestureKindName(kind), " level ", DecimalText(g.turnLevel).text, " split ",
+                          g.split ? "1" : "0"})
+                        .text);
+        for (Zone zone = g.split ? 1 : 0; zone < (g.split ? kZoneCount : 1); ++zone) {
+            const ActionSlot& slot = g.slots[zone];
+            char line[768];
+            TextBuilder text(line, sizeof line);
+            text.add("  zone ").addDecimal(zone).add(" code ").addDecimal(slot.code);
+            if (labels) {
+                if (const char* label = builtInActionLabel(slot.code, model.settings.language))
+                    text.add(" label ").add(label);
+            }
+            if (slot.param[0]) {
+                text.add(" param ");
+                addParameter(text, slot.param, labels);
+            }
+            console.out(line);
+        }
+    }
+    return kExitDone;
+}
+
+// replay FILE: the decisions of a trace's samples run again.
+int runReplay(int argc, const char* const* argv, Console& console) {
+    if (argc < 3) return usageError(console, Line({"replay needs a FILE"}));
+    if (argc > 3) return usageError(console, Line({"unexpected argument '", argv[3], "'"}));
+    const char* path = argv[2];
+    TraceFile file;
+    if (const char* problem = file.read(path)) {
+        console.err(Line({"orbictl: ", path, ": ", problem}).text);
+        return kExitBadTrace;
+    }
+    trace::ReplayOutput replayed;
+    if (!trace::replay(std::string_view(file.data, file.size), replayed)) {
+        console.err(Line({"orbictl: ", path, ":", DecimalText(replayed.error.line).text, ": ", replayed.error.what})
+                        .text);
+        return kExitBadTrace;
+    }
+    ConsoleLines lines{console};
+    replayed.writeLines(lines);
+    return kExitDone;
+}
+
+int runCommand(int argc, const char* const* argv, Windowing& windows, Registry& registry, Console& console,
+               Hinstance instance) {
     if (argc < 2) return usageError(console, Line({"no command given"}));
     const char* name = argv[1];
     if (isHelp(name)) {
@@ -386,7 +708,18 @@ int runCommand(int argc, const char* const* argv, Windowing& windows, Registry& 
         if (std::strcmp(c.name, name) == 0) found = &c;
     if (found == nullptr) return usageError(console, Line({"unknown command '", name, "'"}));
     if (found->command == Command::Option) return runOption(argc, argv, windows, registry, console);
-    if (argc > 2) return usageError(console, Line({"unexpected argument '", argv[2], "'"}));
+    if (found->command == Command::List) return runList(argc, argv, registry, console);
+    if (found->command == Command::Replay) return runReplay(argc, argv, console);
+    const TraceVerb* verb = nullptr;
+    if (found->command == Command::Trace) {
+        if (argc < 3) return usageError(console, Line({"trace needs on, off, clear or dump"}));
+        for (const TraceVerb& v : kTraceVerbs)
+            if (std::strcmp(v.name, argv[2]) == 0) verb = &v;
+        if (verb == nullptr) return usageError(console, Line({"trace takes on, off, clear or dump, not '", argv[2], "'"}));
+        if (argc > 3) return usageError(console, Line({"unexpected argument '", argv[3], "'"}));
+    } else if (argc > 2) {
+        return usageError(console, Line({"unexpected argument '", argv[2], "'"}));
+    }
 
     if (found->command == Command::Version) console.out(Line({"orbictl ", ownVersion()}).text);
     Session session{windows, console, {}, false};
@@ -401,16 +734,24 @@ int runCommand(int argc, const char* const* argv, Windowing& windows, Registry& 
     case Command::Resume: session.setAll(false); break;
     case Command::Toggle: session.toggle(); break;
     case Command::Version: session.versions(); break;
-    case Command::Option: break;  // handled above: it needs no panel to show
+    case Command::Health: return session.health();
+    case Command::Trace:
+        if (verb->dump) session.dumpTraces(instance);
+        else session.switchTrace(verb->command, verb->done);
+        break;
+    case Command::Option:
+    case Command::List:
+    case Command::Replay: break;  // handled above: they need no panel
     }
     return session.failed ? kExitNoAnswer : kExitDone;
 }
 
 }  // namespace
 
-int run(int argc, const char* const* argv, Windowing& windows, Registry& registry, Console& console) {
+int run(int argc, const char* const* argv, Windowing& windows, Registry& registry, Console& console,
+        Hinstance instance) {
     WatchedConsole watched(console);
-    const int code = runCommand(argc, argv, windows, registry, watched);
+    const int code = runCommand(argc, argv, windows, registry, watched, instance);
     if (!watched.outputLost) return code;
     console.err("orbictl: standard output could not be written");
     // A code that already names a failure stays; only "done" would be untrue.

@@ -22,7 +22,20 @@ enum ExitCode : int {
     kExitNoAnswer = 3,  // a panel did not answer in time, or refused (answered 0)
     kExitOutputLost = 4,  // all else done, but standard output could not be written
     kExitSettingLost = 5,  // option: the value could not be stored
+    // health: a panel is not ticking (its last tick is older than
+    // kTickingPeriods periods, or it did not answer in time). The lost
+    // output keeps 4 there as well, when nothing else is wrong.
+    kExitNotTicking = 4,
+    // replay: the file cannot be read or is not a trace (as a usage error).
+    kExitBadTrace = 1,
 };
+
+// health: a panel whose last tick is older than this many of its periods
+// is not ticking.
+constexpr uint32_t kTickingPeriods = 10;
+
+// replay: the largest file read.
+constexpr uint32_t kLargestTraceFile = 4u << 20;
 
 // How long one panel may take over one message. The panel answers between
 // timer ticks, also inside its dialogs' loops; a panel that does not answer
@@ -41,9 +54,12 @@ protected:
 };
 
 // Runs one command line (argv[0] is the program's name) and returns its exit
-// code. The registry is reached for the option command alone, through the
-// settings store, as the program reaches it.
-int run(int argc, const char* const* argv, Windowing& windows, Registry& registry, Console& console);
+// code. The registry is reached for the option and list commands alone,
+// through the settings store, as the program reaches it (list never writes
+// there). instance is the one the trace dump's receiving window is made
+// with: the console program's own module.
+int run(int argc, const char* const* argv, Windowing& windows, Registry& registry, Console& console,
+        Hinstance instance = {});
 
 // A version answer of the panel as text: "1.21" for 0x1501 (the minor
 // number with two digits at least, so 1.05 and 1.50 stay apart).
