@@ -118,7 +118,7 @@ sequence() {
   park 600 40
   sleep 0.3
   ctl trace clear
-  ((CTL_RC == 0)) || { e2e_log "trace clear exited $CTL_RC: $CTL_ERR"; return 1; }
+  [[ $CTL_RC == 0 && $CTL_OUT == "trace cleared" ]] || { e2e_log "trace clear: exit $CTL_RC, '$CTL_OUT' '$CTL_ERR'"; return 1; }
   draw small 1.25
   draw held 1.0 0.5:0.15
   draw valid 1.25
@@ -140,21 +140,16 @@ sequence() {
   ((ok))
 }
 
-# traced_run LABEL EXE [OTHER_ORBICTL]: the program EXE in a prefix whose
-# orbictl is of the same size: a first run and its gesture map, then the
+# traced_run LABEL EXE [OTHER_ORBICTL]: the program EXE in a fresh prefix
+# whose orbictl is of the same size: a first run and its gesture map, then the
 # trace of the four drawings, its replay, the dump by OTHER_ORBICTL too,
 # and the health report. Leaves the program running, the trace off.
 traced_run() {
   local label=$1 exe=$2 other=${3:-} file=$WINEPREFIX/drive_c/e2e/trace.txt
-  ORBITON_EXE=$exe
-  check "$label: the panel appears on a first run" start_orbiton
-  gesture_map "$label"
-  stop_orbiton
-  check_eq "$label: the program ends with 0" 0 $?
-
+  first_run "$label" "$exe"
   reg_seed 'ORBITON/kakunin=False' "$(marker_slot D0R/D0 circle)"
   check "$label: the panel appears again" start_orbiton
-  ctl_expect "$label: trace on" 0 "" "" trace on
+  ctl_expect "$label: trace on" 0 "trace on" "" trace on
   check_drawn "$label: the dump names each drawing's decision, in order" sequence
   check_eq "$label: the dump's header names the settings" "$(expected_header)" "$(tr -d '\r' <"$file" | head -n 10)"
   check_eq "$label: the dump ends with the count of its records" \
@@ -180,7 +175,9 @@ traced_run() {
     ctl resume
   fi
 
-  ctl_expect "$label: trace off" 0 "" "" trace off
+  ctl_expect "$label: trace off" 0 "trace off" "" trace off
+  ctl trace dump
+  check_eq "$label: a dump with the trace off: exit 3, nothing printed" "3 ''" "$CTL_RC '$CTL_OUT'"
   health_checks "$label" "$(basename "$exe")"
 }
 
@@ -206,12 +203,19 @@ replay_cut() {
 }
 
 # health_checks LABEL NAME: health answers 0 while the panel (the Windows
-# program NAME) ticks, 4 while its process is stopped, 0 again once it runs
-# on and has ticked.
+# program NAME) ticks, also paused, 4 while its process is stopped, 0 again
+# once it runs on and has ticked.
 health_checks() {
-  local label=$1 pid
+  local label=$1 pid figures='period 50 ms, [0-9]+ ticks, last tick [0-9]+ ms ago'
   ctl health
-  check_eq "$label: health with the panel ticking: exit 0" 0 "$CTL_RC"
+  check_eq "$label: health with the panel ticking: exit 0, nothing on stderr" "0 ''" "$CTL_RC '$CTL_ERR'"
+  check "$label: health names the state, the period, the ticks and the last tick" \
+    grep -qxE "running, $figures" <<<"$CTL_OUT"
+  ctl pause
+  ctl health
+  check_eq "$label: health while paused by orbictl: exit 0" 0 "$CTL_RC"
+  check "$label: health names the pause's reason" grep -qxE "paused \(control message\), $figures" <<<"$CTL_OUT"
+  ctl resume
   if ! pid=$(unix_pid_of "$2"); then
     fail "$label: the panel's Unix process is found"
     return
@@ -219,37 +223,78 @@ health_checks() {
   kill -STOP "$pid"
   ctl health
   kill -CONT "$pid"
-  check_eq "$label: health with the panel's process stopped: exit 4" 4 "$CTL_RC"
+  check_eq "$label: health with the panel's process stopped: exit 4, it did not answer" \
+    "exit 4, '', orbictl: panel $ORBITON_PANEL did not answer" "exit $CTL_RC, '$CTL_OUT', $CTL_ERR"
   sleep 1 # twenty ticks
   ctl health
   check_eq "$label: health once it runs again: exit 0" 0 "$CTL_RC"
+  check "$label: and it ticks" grep -qxE "running, $figures" <<<"$CTL_OUT"
 }
 
-# gesture_map LABEL: `orbictl list` of a first run, against the presets of
-# the first run as the golden export holds them.
+# gesture_map LABEL WHEN: `orbictl list` against the presets of the first
+# run as the golden export holds them; WHEN says when it runs.
 gesture_map() {
   ctl list
-  check_eq "$1: list on a first run: exit 0, nothing on stderr" "0 ''" "$CTL_RC '$CTL_ERR'"
-  check_eq "$1: list shows the first-run presets" "$(expected_list)" "$CTL_OUT"
+  check_eq "$1: list $2: exit 0, nothing on stderr" "0 ''" "$CTL_RC '$CTL_ERR'"
+  check_eq "$1: list $2 shows the first-run presets" "$(expected_list)" "$CTL_OUT"
 }
 
-# expected_list: the gesture map of the golden first-run export.
+# expected_list: the gesture map of the golden first-run export, as list
+# prints it: ASCII, a byte of a parameter outside it as \xHH.
 expected_list() {
-  iconv -f UTF-16 -t UTF-8 "$E2E_GOLDEN/first-run.reg" | tr -d '\r' | awk '
+  iconv -f UTF-16 -t CP932 "$E2E_GOLDEN/first-run.reg" | tr -d '\r' | LC_ALL=C awk '
+    BEGIN { for (i = 1; i < 256; i++) ord[sprintf("%c", i)] = i }
     /^\[/ { key = $0; sub(/.*\\/, "", key); sub(/\]$/, "", key); next }
     /^"/ { split($0, kv, "\"=\""); n = kv[1]; sub(/^"/, "", n); v = kv[2]; sub(/"$/, "", v); val[key, n] = v }
+    function ascii(p,    out, i, c) {
+      out = ""
+      for (i = 1; i <= length(p); i++) {
+        c = substr(p, i, 1)
+        if (c == "\\") out = out "\\\\"
+        else if (ord[c] < 32 || ord[c] > 126) out = out sprintf("\\x%02x", ord[c])
+        else out = out c
+      }
+      return out
+    }
     END {
       split("D0R D0L D1R D1L D2R D2L", kinds, " ")
       for (k = 1; k <= 6; k++) {
-        g = kinds[k]; split_ = val[g, "D4Flag"] == "True"
-        printf "%s level %d %s\n", g, (val[g, "orbiorbi"] == "" ? 1 : val[g, "orbiorbi"]), (split_ ? "split" : "whole")
-        for (z = (split_ ? 1 : 0); z <= (split_ ? 4 : 0); z++) {
+        g = kinds[k]; whole = val[g, "D4Flag"] != "True"
+        printf "%s level %d split %d\n", g, (val[g, "orbiorbi"] == "" ? 1 : val[g, "orbiorbi"]), !whole
+        for (z = (whole ? 0 : 1); z <= (whole ? 0 : 4); z++) {
           v = val[g, "D" z]; c = v; p = ""
           if (index(v, ",")) { c = substr(v, 1, index(v, ",") - 1); p = substr(v, index(v, ",") + 1) }
-          printf "  zone %d code %d%s\n", z, c, (p == "" ? "" : " " p)
+          printf "  zone %d code %d%s\n", z, c, (p == "" ? "" : " param " ascii(p))
         }
       }
     }'
+}
+
+# label_of CODE: the program's Japanese label of an action code, from the
+# table it is built from.
+label_of() {
+  sed -n "s/^ORBITON_ACTION($1, *[A-Za-z]*, *[A-Za-z]*, *\"\([^\"]*\)\".*/\1/p" "$E2E_ROOT/src/actions/action_codes.inc"
+}
+
+# nothing_stored: the program's key does not exist.
+nothing_stored() { ! wine reg query 'HKCU\Software\ORBITON' >/dev/null 2>&1; }
+
+# first_run LABEL EXE: list before anything is stored (what a first run
+# would store, and nothing written), then the program's first run and list
+# again; with --labels, a label and a parameter in code page 932.
+first_run() {
+  local label=$1
+  ORBITON_EXE=$2
+  gesture_map "$label" "with nothing stored"
+  check "$label: list stores nothing" nothing_stored
+  check "$label: the panel appears on a first run" start_orbiton
+  gesture_map "$label" "after the first run"
+  ctl list --labels
+  check_eq "$label: list --labels gives D2R's label and parameter in code page 932" \
+    "  zone 0 code 4 label $(label_of 4) param プログラム マネージャ" \
+    "$(iconv -f CP932 -t UTF-8 <"$E2E_WORK/ctl.out" | tr -d '\r' | sed -n '/^D2R /{n;p}')"
+  stop_orbiton
+  check_eq "$label: the program ends with 0" 0 $?
 }
 
 e2e_setup
@@ -274,7 +319,7 @@ if [[ -f $ORBICTL_EXE64 && -f $ORBITON_EXE64 ]]; then
   reg_seed 'ORBITON/kakunin=False' "$(marker_slot D0R/D0 circle)"
   ORBITON_EXE=$ORBITON_EXE32
   check "32-bit panel, 64-bit prefix: the panel appears" start_orbiton
-  ctl_expect "32-bit panel, 64-bit orbictl: trace on" 0 "" "" trace on
+  ctl_expect "32-bit panel, 64-bit orbictl: trace on" 0 "trace on" "" trace on
   : >"$E2E_MARKERS"
   draw valid 1.25
   check_drawn "32-bit panel, 64-bit prefix: a circle runs its slot" wait_for_marker circle
@@ -289,7 +334,7 @@ if [[ -f $ORBICTL_EXE64 && -f $ORBITON_EXE64 ]]; then
   check_eq "32-bit panel: the 64-bit orbictl replays its dump" \
     "$(printf 'exit 0\n%s' "$(decision_lines "$file")")" "$(printf 'exit %s\n%s' "$CTL_RC" "$CTL_OUT")"
   ctl resume
-  ctl_expect "32-bit panel, 64-bit orbictl: trace off" 0 "" "" trace off
+  ctl_expect "32-bit panel, 64-bit orbictl: trace off" 0 "trace off" "" trace off
   stop_orbiton
   check_eq "32-bit panel, 64-bit prefix: the program ends with 0" 0 $?
 else
