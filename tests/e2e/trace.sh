@@ -47,6 +47,7 @@ draw() {
     [[ $name == "$1" ]] || continue
     park "$cx" $((cy - r))
     draw_circle "$cx" "$cy" "$r" cw "$2" none ${3:+"$3"}
+    disturbed_drawing[$1]=$E2E_LAST_DISTURBED
     return
   done
   e2e_log "draw: no drawing $1"
@@ -59,30 +60,34 @@ body() { tr -d '\r' <"$1" | sed -n '/^ring /,/^end: /p' | sed '1d;$d'; }
 # the tick lines.
 decision_lines() { body "$1" | grep -v '^tick '; }
 
-# drawn_decisions FILE: per drawing, in the order of the dump, its first
-# decision; the decision of a chain goes to the drawing whose box holds
-# the chain's last tick, "elsewhere" when none does. A cursor still names
-# where it stood. The pause is named where it stands; a tick after it is
-# named too (nothing is traced while paused). Late ticks are left to the
-# replay's comparison.
+# drawn_decisions FILE: the decisions that tell the drawings apart, in the
+# order of the dump, each after the drawing it belongs to (the drawing
+# whose box holds the tick before it, "elsewhere" when none does): every
+# decision on a completed circle (accepted or dropped), every chain that
+# ended where the held drawing held still, the pause, and a tick after the
+# pause (nothing is traced while paused). The other ends of chains (where
+# a drawing stops, or a chain started mid-circle meets the next extreme
+# point) and late ticks are left to the replay's comparison.
 drawn_decisions() {
-  body "$1" | awk -v boxes="${drawings[*]}" '
+  body "$1" | awk -v boxes="${drawings[*]}" -v held="$held_at" '
     BEGIN { n = split(boxes, b, " "); for (i = 1; i <= n; i += 4) { name[i] = b[i]; cx[i] = b[i + 1]; cy[i] = b[i + 2]; r[i] = b[i + 3] + 10 } }
     /^tick / {
       x = $4; y = $5; d = "elsewhere"
       for (i in name) if (x >= cx[i] - r[i] && x <= cx[i] + r[i] && y >= cy[i] - r[i] && y <= cy[i] + r[i]) d = name[i]
-      if (paused) { print "tick after the pause in " d; paused = 0 }
+      if (paused) { print "paused: a tick after the pause, in " d; paused = 0 }
       next
     }
-    /^ticks late: / { next }
-    /^paused$/ { print; paused = 1; next }
-    !(d in seen) { seen[d] = 1; print d ": " $0 ($0 == "ended: cursor still" ? " at " x " " y : "") }'
+    /^paused$/ { print "paused: paused"; paused = 1; next }
+    /^(accepted|dropped: )/ { print d ": " $0; next }
+    /^ended: / && x " " y == held { print d ": " $0 " at " x " " y }'
 }
 
-# The expected first decisions; the held drawing stops at its bottom.
+# Where the held drawing holds still (the bottom of its circle), and what
+# each drawing must have decided.
+held_at="400 420"
 expected_decisions() {
   printf '%s\n' "small: dropped: too small (0 of 4 sides >= MinRadius 30)" \
-    "held: ended: cursor still at 400 420" "valid: accepted D0R zone 0 level 1 code 1" paused
+    "held: ended: cursor still at $held_at" "valid: accepted D0R zone 0 level 1 code 1" "paused: paused"
 }
 
 # The header of the dump of a panel with the first-run presets and the
@@ -107,13 +112,18 @@ dump_to() {
   ((CTL_RC == 0)) && [[ -z $CTL_ERR ]]
 }
 
-# sequence: the trace cleared, the four drawings (the pause and the dump
-# into $DUMP before resuming), then the first decision of each drawing and
-# the slot's runs compared with what they must be. Marks the sequence as
-# disturbed when any of its drawings was, so that check_drawn draws it
-# again after a failure then and only then.
+# sequence LABEL [OTHER_ORBICTL]: the trace cleared, the four drawings, and
+# while paused the dump into $DUMP (and by OTHER_ORBICTL into $DUMP.again),
+# kept among the artifacts; then the drawings' decisions and the slot's
+# runs compared with what they must be. A failed comparison marks the
+# sequence as disturbed when a drawing it names was (the valid one for the
+# slot's runs), so that check_drawn draws it again then and only then.
+declare -A disturbed_drawing
+attempt=0
 sequence() {
-  local disturbed=$E2E_DISTURBED file=$WINEPREFIX/drive_c/e2e/trace.txt ok=0 got
+  local file=$WINEPREFIX/drive_c/e2e/trace.txt got wrong name
+  attempt=$((attempt + 1))
+  disturbed_drawing=()
   : >"$E2E_MARKERS"
   park 600 40
   sleep 0.3
@@ -127,17 +137,21 @@ sequence() {
   ctl pause
   draw paused 1.25
   settle
-  rm -f "$file"
+  rm -f "$file" "$file.again"
   dump_to "$file" || e2e_log "trace dump exited $CTL_RC: $CTL_ERR"
+  [[ -z ${2:-} ]] || dump_to "$file.again" "$2" || e2e_log "the other trace dump exited $CTL_RC: $CTL_ERR"
   ctl resume
+  cp "$file" "$E2E_ARTIFACTS/$1-trace-$attempt.txt" 2>/dev/null
   got=$(drawn_decisions "$file")
-  if [[ $got == "$(expected_decisions)" && $(markers) == circle ]]; then
-    ok=1
-  else
-    e2e_log "the drawings' decisions:"$'\n'"$got"$'\n'"the slot ran: $(markers | tr '\n' ' ')"
-  fi
-  E2E_LAST_DISTURBED=$((E2E_DISTURBED > disturbed))
-  ((ok))
+  wrong=$(diff <(expected_decisions) - <<<"$got" | sed -n 's/^[<>] \([a-z]*\):.*/\1/p' | sort -u)
+  [[ $(markers) == circle ]] || wrong+=$'\nvalid'
+  E2E_LAST_DISTURBED=0
+  [[ -z $wrong ]] && return 0
+  e2e_log "the drawings' decisions:"$'\n'"$got"$'\n'"the slot ran: $(markers | tr '\n' ' ')"
+  for name in $wrong; do
+    [[ ${disturbed_drawing[$name]:-0} == 1 ]] && E2E_LAST_DISTURBED=1
+  done
+  return 1
 }
 
 # traced_run LABEL EXE [OTHER_ORBICTL]: the program EXE in a fresh prefix
@@ -150,12 +164,11 @@ traced_run() {
   reg_seed 'ORBITON/kakunin=False' "$(marker_slot D0R/D0 circle)"
   check "$label: the panel appears again" start_orbiton
   ctl_expect "$label: trace on" 0 "trace on" "" trace on
-  check_drawn "$label: the dump names each drawing's decision, in order" sequence
+  check_drawn "$label: the dump names each drawing's decision, in order" sequence "$label" "$other"
   check_eq "$label: the dump's header names the settings" "$(expected_header)" "$(tr -d '\r' <"$file" | head -n 10)"
   check_eq "$label: the dump ends with the count of its records" \
     "end: $(body "$file" | wc -l) records" "$(tr -d '\r' <"$file" | tail -n 1)"
   check_eq "$label: one circle was accepted" 1 "$(body "$file" | grep -c '^accepted ')"
-  cp "$file" "$E2E_ARTIFACTS/${label}-trace.txt"
 
   ctl replay "$DUMP"
   check_eq "$label: the replay prints the dump's decision lines" \
@@ -164,15 +177,12 @@ traced_run() {
   replay_cut "$label" "$file"
 
   if [[ -n $other ]]; then
-    ctl pause
-    sleep 0.3
-    check "$label: the dump again, by the orbictl of the other size" dump_to "$file.again" "$other"
-    check "$label: it holds the same records, and since then late ticks at most" \
+    check "$label: the orbictl of the other size dumped it too, in the same pause" test -s "$file.again"
+    check "$label: its dump holds the same records, and after them late ticks at most" \
       same_trace "$file" "$file.again"
     E2E_ORBICTL=$other ctl replay "$DUMP"
     check_eq "$label: the orbictl of the other size replays the dump alike" \
       "$(printf 'exit 0\n%s' "$(decision_lines "$file")")" "$(printf 'exit %s\n%s' "$CTL_RC" "$CTL_OUT")"
-    ctl resume
   fi
 
   ctl_expect "$label: trace off" 0 "trace off" "" trace off
