@@ -460,7 +460,6 @@ E2E_DRAWN=0 E2E_DISTURBED=0 E2E_REDRAWN=0
 E2E_LAST_DRAW=()      # the arguments of the last drawing, for a redraw
 E2E_LAST_DISTURBED=0  # whether it was disturbed
 E2E_LAST_STILL=       # its longest still, "N ms at X,Y", as the watcher saw it
-E2E_LAST_HOLD=        # the point "X Y" the last drawing held still at on purpose, "-1 -1": none
 E2E_WATCH_PID=
 
 # watch_begin: starts the watcher and waits until it samples. Returns 1
@@ -566,8 +565,6 @@ draw_ellipse() {
     }')
   local held=${path[-1]}
   unset 'path[-1]'
-  # shellcheck disable=SC2034 # read by the scenarios
-  E2E_LAST_HOLD=$held
   local -a cmd=(xdotool "${path[@]:0:3}" sleep 0.1)
   if [[ $button != none ]]; then
     cmd+=(mousedown "$button" sleep 0.15 "${path[@]:3}" sleep 0.15 mouseup "$button")
