@@ -465,6 +465,8 @@ struct System {
     virtual bool exitWindowsEx(uint32_t flags, uint32_t reason) = 0;
     // Milliseconds since the system started, wrapping at 2^32 (GetTickCount).
     virtual uint32_t getTickCount() = 0;
+    // The calling thread waits (Sleep); sent messages wait with it.
+    virtual void sleep(uint32_t ms) = 0;
 
 protected:
     ~System() = default;

@@ -28,9 +28,10 @@ struct Line {
     TextBuilder b{text, sizeof text};
 };
 
-// Whether a record is written, and whether it sets the text on its way:
-// the first tick from idle starts what is written; a record that cannot be
-// printed stops it again until the next one.
+// Which records the text keeps: paused and late lines always; ticks and
+// chain decisions from the first tick from idle on. A record that cannot
+// be printed is left out (bad) and ends what is kept up to the next tick
+// from idle, as if the records started there.
 struct Selection {
     bool started = false;
 
@@ -57,7 +58,6 @@ struct Field {
 
 constexpr Field kStateField = {"state", kLowestState, kHighestState};
 constexpr Field kCoordinateField = {"coordinate", INT32_MIN, INT32_MAX};
-constexpr Field kTimeField = {"time", 0, UINT32_MAX};
 
 // One line's text, read from the front.
 struct Cursor {
@@ -72,8 +72,7 @@ struct Cursor {
     }
     // Whether the rest of the line is w; nothing is read when it is not.
     bool rest(std::string_view w) {
-        if (s.size() - i != w.size() || !word(w)) return false;
-        return true;
+        return s.size() - i == w.size() && word(w);
     }
     bool done() const { return i == s.size(); }
 };
@@ -163,7 +162,7 @@ struct Reader {
         Cursor c{line};
         if (!c.word("ORBITON trace ")) return fail(lineNo, "not a trace");
         int64_t layout = 0;
-        if (readNumber(c, kTimeField, layout) != Read::Ok || !c.done()) return fail(lineNo, "not a trace");
+        if (readNumber(c, Field{"layout", 0, UINT32_MAX}, layout) != Read::Ok || !c.done()) return fail(lineNo, "not a trace");
         if (layout != control::kTraceLayout) {
             char what[96];
             TextBuilder(what, sizeof what)

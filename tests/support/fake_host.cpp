@@ -588,6 +588,12 @@ uint32_t FakeHost::getTickCount() {
     return now;
 }
 
+void FakeHost::sleep(uint32_t ms) {
+    note("Sleep %u", ms);
+    tickCount += ms;
+    if (whileSleeping) whileSleeping(ms);
+}
+
 // ---- Programs, sound, strings ---------------------------------------------
 
 bool FakeHost::winHelp(Hwnd w, const char* helpFile, uint32_t command, uintptr_t data) {

@@ -271,6 +271,10 @@ struct FakeHost : Host {
     uint32_t getTickCount() override;
     uint32_t tickCount = 1000;
     uint32_t tickStep = 0;
+    // Sleep: the clock goes on by the time slept, and whileSleeping runs
+    // (the rest of the desktop going on meanwhile).
+    void sleep(uint32_t ms) override;
+    std::function<void(uint32_t ms)> whileSleeping;
     Hglobal globalAlloc(uint32_t flags, size_t bytes) override;
     void* globalLock(Hglobal block) override;
     bool globalUnlock(Hglobal block) override;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -903,6 +904,31 @@ TEST(OrbictlTrace, DumpPrintsTheTraceTakenInParts) {
     }
 }
 
+// A full ring, as the panel sends it: its records in parts of 1024.
+TEST(OrbictlTrace, DumpOfAFullRing) {
+    std::vector<control::TraceRecord> records;
+    for (uint32_t i = 0; i < control::kTraceCapacity; ++i) {
+        control::TraceRecord r = record(control::kTraceLate, {static_cast<int32_t>(100 + i)});
+        r.time = i;
+        records.push_back(r);
+    }
+    control::TraceHeader h = sampleHeader(control::kTraceCapacity);
+    h.overwritten = 123456;
+    Desk d({Kind::Running});
+    d.panels[0].trace.on = true;
+    d.panels[0].trace.parts = {headerPart(h)};
+    for (size_t at = 0; at < records.size(); at += 1024)
+        d.panels[0].trace.parts.push_back(partOf(control::kTracePartRecords, records.data() + at, 1024));
+    const Result r = d.run({"trace", "dump"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.err.empty());
+    ASSERT_EQ(r.out.size(), trace::kHeaderLines + control::kTraceCapacity + 1);
+    EXPECT_EQ(r.out[9], "ring 8192 records, 123456 overwritten, 0 left out");
+    EXPECT_EQ(r.out[10], "ticks late: the tick came 100 ms after the previous one");
+    EXPECT_EQ(r.out[10 + 8191], "ticks late: the tick came 8291 ms after the previous one");
+    EXPECT_EQ(r.out.back(), "end: 8192 records");
+}
+
 // With several panels each one's text follows a line naming it; a panel
 // whose dump cannot be used is named, and the others are still printed.
 TEST(OrbictlTrace, DumpOfSeveralPanelsNamesEach) {
@@ -1603,6 +1629,45 @@ TEST(OrbictlTrace, TracesHealthAndReplayWithTheProgramsOwnPanel) {
     const Result off = orbictl({"trace", "off"});
     EXPECT_EQ(off.out, std::vector<std::string>{"trace off"});
     EXPECT_EQ(orbictl({"trace", "dump"}).code, 3);
+}
+
+}  // namespace
+}  // namespace orbiton
+
+namespace orbiton {
+namespace {
+
+// The panel's loop takes the time of the ticks it hands on; inside one of
+// the panel's boxes or dialogs the system's loop runs them, and that time
+// stays behind. health then waits three periods and asks the count again.
+TEST(OrbictlHealth, PanelTickingInsideItsBoxIsTickingOneThatStoppedIsNot) {
+    for (const bool ticksMeanwhile : {true, false}) {
+        SCOPED_TRACE(ticksMeanwhile ? "ticking inside a box" : "stopped");
+        testing::StartedProgram p(testing::installed);
+        ASSERT_TRUE(p.started);
+        p.minimise();
+        p.app.lastLoopTickTime = p.host.tickCount;
+        p.host.tickCount += 60000;  // a minute since the loop's last tick
+        p.host.whileSleeping = [&](uint32_t ms) {
+            if (!ticksMeanwhile) return;
+            for (uint32_t t = 0; t < ms; t += 50) p.tick();
+        };
+        const char* argv[] = {"orbictl", "health"};
+        Result r;
+        CapturingConsole console(r);
+        r.code = orbictl::run(2, argv, p.host, p.host, console, {}, &p.host);
+        EXPECT_EQ(std::count(p.host.log.begin(), p.host.log.end(), "Sleep 150"), 1);
+        ASSERT_EQ(r.out.size(), 1u);
+        if (ticksMeanwhile) {
+            EXPECT_EQ(r.code, 0);
+            EXPECT_EQ(r.out[0], "running, period 50 ms, 3 ticks, last tick within 150 ms (inside one of its boxes or dialogs)");
+            EXPECT_TRUE(r.err.empty());
+        } else {
+            EXPECT_EQ(r.code, 4);
+            EXPECT_EQ(r.out[0], "running, period 50 ms, 0 ticks, last tick 60000 ms ago");
+            EXPECT_EQ(r.err.size(), 1u);
+        }
+    }
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     StandardConsole console;
     // The trace dump's receiving window belongs to this executable's module.
     const orbiton::Hinstance instance{reinterpret_cast<uintptr_t>(GetModuleHandleW(nullptr))};
-    const int code = orbiton::orbictl::run(argc, argv, host, host, console, instance);
+    const int code = orbiton::orbictl::run(argc, argv, host, host, console, instance, &host);
     std::fflush(stdout);
     return code;
 }

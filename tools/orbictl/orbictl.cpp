@@ -62,7 +62,12 @@ constexpr const char* kUsageHead[] = {
     "  health     print whether each panel detects circles (or why it is paused),",
     "             its tick period, its ticks since it started and how long ago its",
     "             last tick was: \"running, period 50 ms, 1234 ticks, last tick 12 ms",
-    "             ago\", \"paused (right-click), ...\" (or CapsLock, control message)",
+    "             ago\", \"paused (right-click), ...\" (or CapsLock, control message).",
+    "             A panel whose last tick is older than 10 periods is asked again",
+    "             three periods later (at most 3 s): while one of its boxes or",
+    "             dialogs is open its ticks go on without that time, and a count",
+    "             that went on says so (\"last tick within 150 ms (inside one of",
+    "             its boxes or dialogs)\").",
     "  trace on|off|clear|dump",
     "             switch each panel's trace of the tracker's decisions on or off,",
     "             empty it, or print it. The trace is off at every start, and",
@@ -101,7 +106,8 @@ constexpr const char* kUsageTail[] = {
     "  5  the setting could not be stored",
     "trace: 3 also when the trace is off (clear, dump), when a panel has no memory",
     "  for it (on), or when a dump does not come whole; then nothing of that",
-    "  panel's dump is printed.",
+    "  panel's dump is printed. A record that cannot be printed is left out of",
+    "  the text (the ring line counts it): the rest is printed, the code is 3.",
     "replay: 1 when FILE cannot be read, is larger than 4 MB or is not a whole",
     "  trace: one line says where (orbictl: FILE:LINE: what), nothing is printed.",
     "list: 3 when the stored settings could not be read whole.",
@@ -270,6 +276,7 @@ struct Session {
     Console& console;
     PanelList panels;
     bool failed = false;
+    System* system = nullptr;
 
     // The panel's answer, or false when it did not give one in time; a
     // hung panel is given up at once.
@@ -470,15 +477,39 @@ struct Session {
                 separator = ", ";
             }
             if (*separator == ',') text.add(")");
+            if (uint64_t{since} <= uint64_t{kTickingPeriods} * period) {
+                report(panel, Line({state, ", period ", DecimalText(period).text, " ms, ", DecimalText(ticks).text,
+                                    " ticks, last tick ", DecimalText(since).text, " ms ago"})
+                                  .text);
+                continue;
+            }
+            // The panel's own message loop takes the time of its ticks; while
+            // one of its boxes or dialogs is open the system's loop runs them
+            // and that time stays behind. A count that goes on over three
+            // periods tells a panel that ticks there.
+            const uint32_t wait = period > kLongestHealthWaitMs / 3 ? kLongestHealthWaitMs : 3 * period;
+            uint32_t later = ticks;
+            if (system != nullptr) {
+                system->sleep(wait);
+                if (!field(control::kHealthTicks, later)) {
+                    notTicking = true;
+                    continue;
+                }
+            }
+            if (later != ticks) {
+                report(panel, Line({state, ", period ", DecimalText(period).text, " ms, ", DecimalText(later).text,
+                                    " ticks, last tick within ", DecimalText(wait).text,
+                                    " ms (inside one of its boxes or dialogs)"})
+                                  .text);
+                continue;
+            }
             report(panel, Line({state, ", period ", DecimalText(period).text, " ms, ", DecimalText(ticks).text,
                                 " ticks, last tick ", DecimalText(since).text, " ms ago"})
                               .text);
-            if (uint64_t{since} > uint64_t{kTickingPeriods} * period) {
-                panelError(panel, Line({" is not ticking: its last tick is older than ",
-                                        DecimalText(kTickingPeriods).text, " periods"})
-                                      .text);
-                notTicking = true;
-            }
+            panelError(panel, Line({" is not ticking: its last tick is older than ",
+                                    DecimalText(kTickingPeriods).text, " periods"})
+                                  .text);
+            notTicking = true;
         }
         if (notTicking) return kExitNotTicking;
         return speaksNone ? kExitNoAnswer : kExitDone;
@@ -695,7 +726,7 @@ int runReplay(int argc, const char* const* argv, Console& console) {
 }
 
 int runCommand(int argc, const char* const* argv, Windowing& windows, Registry& registry, Console& console,
-               Hinstance instance) {
+               Hinstance instance, System* system) {
     if (argc < 2) return usageError(console, Line({"no command given"}));
     const char* name = argv[1];
     if (isHelp(name)) {
@@ -722,7 +753,7 @@ int runCommand(int argc, const char* const* argv, Windowing& windows, Registry& 
     }
 
     if (found->command == Command::Version) console.out(Line({"orbictl ", ownVersion()}).text);
-    Session session{windows, console, {}, false};
+    Session session{windows, console, {}, false, system};
     findPanels(windows, session.panels);
     if (session.panels.empty()) {
         console.err("orbictl: no ORBITON panel is running");
@@ -749,9 +780,9 @@ int runCommand(int argc, const char* const* argv, Windowing& windows, Registry& 
 }  // namespace
 
 int run(int argc, const char* const* argv, Windowing& windows, Registry& registry, Console& console,
-        Hinstance instance) {
+        Hinstance instance, System* system) {
     WatchedConsole watched(console);
-    const int code = runCommand(argc, argv, windows, registry, watched, instance);
+    const int code = runCommand(argc, argv, windows, registry, watched, instance, system);
     if (!watched.outputLost) return code;
     console.err("orbictl: standard output could not be written");
     // A code that already names a failure stays; only "done" would be untrue.

@@ -33,6 +33,9 @@ enum ExitCode : int {
 // health: a panel whose last tick is older than this many of its periods
 // is not ticking.
 constexpr uint32_t kTickingPeriods = 10;
+// health: the longest wait for a panel's count of ticks to go on, when the
+// time of its last tick is older than that (three periods, at most this).
+constexpr uint32_t kLongestHealthWaitMs = 3000;
 
 // replay: the largest file read.
 constexpr uint32_t kLargestTraceFile = 4u << 20;
@@ -57,9 +60,11 @@ protected:
 // code. The registry is reached for the option and list commands alone,
 // through the settings store, as the program reaches it (list never writes
 // there). instance is the one the trace dump's receiving window is made
-// with: the console program's own module.
+// with: the console program's own module. system gives health its wait for
+// a panel whose loop is inside one of its boxes or dialogs; without it such
+// a panel counts as not ticking.
 int run(int argc, const char* const* argv, Windowing& windows, Registry& registry, Console& console,
-        Hinstance instance = {});
+        Hinstance instance = {}, System* system = nullptr);
 
 // A version answer of the panel as text: "1.21" for 0x1501 (the minor
 // number with two digits at least, so 1.05 and 1.50 stay apart).

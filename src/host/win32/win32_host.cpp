@@ -885,6 +885,7 @@ uint32_t Win32Host::getVersionPlatformId() {
 int Win32Host::getSystemMetrics(int index) { return GetSystemMetrics(index); }
 bool Win32Host::exitWindowsEx(uint32_t flags, uint32_t reason) { return ExitWindowsEx(flags, reason) != 0; }
 uint32_t Win32Host::getTickCount() { return GetTickCount(); }
+void Win32Host::sleep(uint32_t ms) { Sleep(ms); }
 
 static_assert(sizeof(CopyData) == sizeof(COPYDATASTRUCT) && offsetof(CopyData, tag) == offsetof(COPYDATASTRUCT, dwData) &&
                   offsetof(CopyData, bytes) == offsetof(COPYDATASTRUCT, cbData) &&

@@ -93,6 +93,7 @@ struct Win32Host final : Host {
     int getSystemMetrics(int index) override;
     bool exitWindowsEx(uint32_t flags, uint32_t reason) override;
     uint32_t getTickCount() override;
+    void sleep(uint32_t ms) override;
     Hglobal globalAlloc(uint32_t flags, size_t bytes) override;
     void* globalLock(Hglobal block) override;
     bool globalUnlock(Hglobal block) override;
