@@ -97,7 +97,7 @@ bench_stop_extra() {
   if [[ -n ${BENCH_KEEP:-} ]]; then
     orbiton_stop_wine "$work/prefix"
     [[ -n $server_recorder ]] && wait "$server_recorder" 2>/dev/null
-    mkdir -p "$BENCH_KEEP" && cp "$work"/server.log "$work"/pieces "$work"/*.{counts,events,window} "$BENCH_KEEP"/ 2>/dev/null
+    mkdir -p "$BENCH_KEEP" && cp "$work"/server.{log,data,script,perf} "$work"/pieces{,.check} "$work"/*.{counts,events,window} "$BENCH_KEEP"/ 2>/dev/null
   fi
 }
 wine reg add 'HKCU\Software\ORBITON\ORBITON' /v stopmode /d "$stopmode" /f >/dev/null 2>&1
@@ -195,23 +195,44 @@ window() {
     }'
 }
 
+# unrepeated NAME: perf script's lines from standard input to standard
+# output, without the lines that repeat the line before them; how many were
+# left out goes to work/NAME.repeats. perf now and then writes a short run
+# of records into its file twice, byte for byte: the same thread, the same
+# moment to the nanosecond, the same arguments (seen with perf 6.1 on a
+# 6.18 kernel: two writes of the server, then the round's end, then the
+# same two records again). Sorted by time, each copy follows its record. A
+# thread cannot enter two system calls in one nanosecond, so such a line
+# is always a copy, and counting it would count a write or a call twice.
+unrepeated() {
+  awk -v out="$work/$1.repeats" '$0 == last { n++; next } { last = $0; print } END { print n + 0 >out }'
+}
+
+# say_repeats NAME WHAT: says how many records of WHAT perf wrote twice.
+say_repeats() {
+  local n
+  n=$(cat "$work/$1.repeats" 2>/dev/null)
+  ((${n:-0} == 0)) || say "perf wrote $n of $2 twice (the same record to the nanosecond); each is taken once"
+}
+
 # pieces: work/pieces, one line per write of the log by the server: its
 # first byte, the byte after it and its moment. Fails unless the writes
 # tile the log from its first byte, each ending where a line ends (a piece
 # of 4096 bytes or more may end inside a long line).
 pieces() {
-  perf script -i "$work/server.data" --ns -F time,trace 2>"$work/server.script" |
+  perf script -i "$work/server.data" --ns -F time,trace 2>"$work/server.script" | unrepeated server |
     awk '
       function hex(s,    v, i) {
         v = 0
         for (i = 3; i <= length(s); i++) v = v * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
         return v
       }
-      { t = $1; sub(/:$/, "", t); n = hex($NF); print at, at + n, t; at += n }' >"$work/pieces"
+      { t = $1; sub(/:$/, "", t); n = hex($NF); print at + 0, at + n, t; at += n }' >"$work/pieces"
   if grep -qi lost "$work/server.script"; then
     say "perf lost some of the server's writes: $(grep -i lost "$work/server.script" | head -n 1)"
     return 1
   fi
+  say_repeats server "the server's writes"
   awk '
     FNR == NR { end[FNR] = $2; size[FNR] = $2 - $1; pieces = FNR; next }
     { offset += length($0) + 1; starts[offset] = 1 }
@@ -228,8 +249,8 @@ pieces() {
 # count CASE PID THREADS: the process's requests and system calls over its
 # regular ticks in the case's window. Each tick is placed at the write of
 # its line: the program hears of the tick only after that write, from the
-# reply the server writes next. EVENTS (perf script -F pid,time,trace) have
-# the process id, the moment and "NR <number> (<arguments>)".
+# reply the server writes next. EVENTS (perf script -F pid,tid,time,trace)
+# have "<process id>/<thread id>", the moment and "NR <number> (<arguments>)".
 # Prints "ticks N", "irregular N", "requests N", "calls N", then
 # "request:NAME N" and "call:NAME N".
 count() {
@@ -282,7 +303,8 @@ count() {
       k = 1
       while ((getline e < events) > 0) {
         split(e, f, " ")
-        if (f[1] != pid) continue
+        split(f[1], ids, "/")
+        if (ids[1] != pid) continue
         t = f[2]; sub(/:$/, "", t)
         if (t + 0 <= mark[1] + 0) continue
         while (k < n && t + 0 > mark[k + 1] + 0) k++
@@ -317,11 +339,12 @@ record() {
   fi
   stop_recorder
   to=$(stat -c %s "$log")
-  if ! perf script -i "$work/$name.data" --ns -F pid,time,trace >"$work/$name.events" 2>>"$work/$name.perf" ||
-    grep -qi lost "$work/$name.perf"; then
+  if ! perf script -i "$work/$name.data" --ns -F pid,tid,time,trace 2>>"$work/$name.perf" |
+    unrepeated "$name" >"$work/$name.events" || grep -qi lost "$work/$name.perf"; then
     say "perf's recording failed: $(tail -n 3 "$work/$name.perf")"
     return 1
   fi
+  say_repeats "$name" "the programs' system calls"
   rm -f "$work/$name.data"
   window "$from" "$to" "$([[ $cursor == circling ]] && echo 1 || echo 0)" >"$work/$name.window"
   if ! [[ -s $work/$name.window ]]; then

@@ -266,6 +266,41 @@ orbictl_into() {
   CTL_ERR=$(tr -d '\r' <"$E2E_WORK/ctl.err")
 }
 
+# ctl ARGS...: orbictl_into a file of the work directory; also sets CTL_OUT,
+# its standard output without CRs.
+# shellcheck disable=SC2034 # CTL_OUT is read by the scenarios
+ctl() {
+  orbictl_into "$E2E_WORK/ctl.out" "$@"
+  CTL_OUT=$(tr -d '\r' <"$E2E_WORK/ctl.out")
+}
+
+# ctl_expect NAME RC OUT ERR ARGS...: runs orbictl with ARGS and checks its
+# exit code and both streams at once (a failure shows the three).
+ctl_expect() {
+  local name=$1 rc=$2 out=$3 err=$4
+  shift 4
+  ctl "$@"
+  check_eq "$name" "$(printf 'exit %s\n%s\n-- stderr:\n%s' "$rc" "$out" "$err")" \
+    "$(printf 'exit %s\n%s\n-- stderr:\n%s' "$CTL_RC" "$CTL_OUT" "$CTL_ERR")"
+}
+
+# unix_pid_of NAME: the Unix process id of the Windows program NAME (its
+# file name, "orbiton.exe") running in the current prefix. Wine gives the
+# process the program's Windows path as its first argument.
+unix_pid_of() {
+  local want=${1:?usage: unix_pid_of NAME} p first
+  want=${want,,}
+  for p in /proc/[0-9]*; do
+    tr '\0' '\n' 2>/dev/null <"$p/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    first=$(tr '\0' '\n' 2>/dev/null <"$p/cmdline" | head -n 1)
+    first=${first,,}
+    [[ ${first##*[\\/]} == "$want" ]] || continue
+    printf '%s\n' "${p#/proc/}"
+    return 0
+  done
+  return 1
+}
+
 # wait_exit PID [TIMEOUT_S]: waits for a background process of this shell
 # and returns its exit code; 124 when it is still running at the timeout.
 wait_exit() {
@@ -443,9 +478,10 @@ watch_begin() {
 # watch_settled FILE: the watcher writes its samples to FILE, or has ended.
 watch_settled() { [[ -s $1 ]] || ! kill -0 "$E2E_WATCH_PID" 2>/dev/null; }
 
-# watch_end SX SY STEPS: stops the watcher and judges the drawing of STEPS
-# steps that started at SX,SY: sets E2E_LAST_DISTURBED and E2E_LAST_STILL
-# and counts it.
+# watch_end SX SY STEPS [HX HY]: stops the watcher and judges the drawing
+# of STEPS steps that started at SX,SY: sets E2E_LAST_DISTURBED and
+# E2E_LAST_STILL and counts it. A drawing that holds the cursor still at
+# HX,HY on purpose is judged by its other stills.
 watch_end() {
   local file=$WINEPREFIX/drive_c/e2e/watch.txt still at
   E2E_LAST_DISTURBED=0 E2E_LAST_STILL=
@@ -457,14 +493,14 @@ watch_end() {
   # when the cursor leaves the first sample at the start point; the drawing
   # ends with the last change. The longest rest in between counts.
   local took
-  read -r still at took < <(awk -v sx="$1" -v sy="$2" '
+  read -r still at took < <(awk -v sx="$1" -v sy="$2" -v hx="${4:--1}" -v hy="${5:--1}" '
     NR > 1 && NF == 3 { t[n] = $1; x[n] = $2; y[n] = $3; n++ }
     END {
       s = 0
       for (i = 0; i < n; i++) if (x[i] == sx && y[i] == sy) { s = i; break }
       max = 0; at = "-"
       for (i = s + 1; i < n - 1; i++)
-        if (t[i + 1] - t[i] > max) { max = t[i + 1] - t[i]; at = x[i] "," y[i] }
+        if (t[i + 1] - t[i] > max && !(x[i] == hx && y[i] == hy)) { max = t[i + 1] - t[i]; at = x[i] "," y[i] }
       print (n > 1 ? max : -1), at, (n > s + 1 ? t[n - 1] - t[s + 1] : 0)
     }' "$file" 2>/dev/null)
   if [[ ! $still =~ ^[0-9]+$ ]]; then
@@ -481,41 +517,54 @@ watch_end() {
   fi
 }
 
-# draw_ellipse CX CY RX RY cw|ccw TURNS [none|1|3]
+# draw_ellipse CX CY RX RY cw|ccw TURNS [none|1|3 [AT:SECONDS]]
 # Moves the pointer round an ellipse, 48 steps a turn, 20 ms a step, in one
 # chained xdotool process, watched as above. The path starts at the top
 # (CX, CY-RY), and the pointer rests there 100 ms first so the program sees
 # it stop. With a button (1 left, 3 right) the button goes down 150 ms
-# before the motion and up 150 ms after it.
+# before the motion and up 150 ms after it. AT:SECONDS holds the pointer
+# still for SECONDS more at the step AT turns from the top, on purpose: the
+# watcher judges the drawing by its other stills.
 # Note for choosing TURNS: a turning point is seen only on a sample past it
 # (up to 30 degrees past, when a zero step falls on it), so a path that
 # ends on or just past one (0.75 or 1 turn from the top) can stop short of
 # it; draw 0.95, 1.25 or 2.5 to pass three quarters, one turn and two turns
 # with margin.
 draw_ellipse() {
-  if (($# < 6 || $# > 7)); then
-    e2e_log "usage: draw_ellipse CX CY RX RY cw|ccw TURNS [none|1|3]"
+  if (($# < 6 || $# > 8)); then
+    e2e_log "usage: draw_ellipse CX CY RX RY cw|ccw TURNS [none|1|3 [AT:SECONDS]]"
     return 2
   fi
-  local cx=$1 cy=$2 rx=$3 ry=$4 dir=$5 turns=$6 button=${7:-none} sign
+  local cx=$1 cy=$2 rx=$3 ry=$4 dir=$5 turns=$6 button=${7:-none} hold=${8:-} sign
   case $dir in cw) sign=1 ;; ccw) sign=-1 ;; *) e2e_log "draw: direction $dir"; return 2 ;; esac
   case $button in none | 1 | 3) ;; *) e2e_log "draw: button $button"; return 2 ;; esac
+  if [[ -n $hold && ! $hold =~ ^[0-9.]+:[0-9.]+$ ]]; then
+    e2e_log "draw: hold $hold"
+    return 2
+  fi
   if ((cx - rx < 0 || cx + rx > 1023 || cy - ry < 0 || cy + ry > 767)); then
     e2e_log "draw: the shape leaves the 1024x768 screen"
     return 2
   fi
   local -a path
   # y grows downwards, so a growing angle with x = sin, y = -cos is clockwise.
+  # The last line is the step held at, "-1 -1" without a hold.
   mapfile -t path < <(awk -v cx="$cx" -v cy="$cy" -v rx="$rx" -v ry="$ry" \
-    -v s="$sign" -v t="$turns" 'BEGIN {
+    -v s="$sign" -v t="$turns" -v hold="$hold" 'BEGIN {
       n = int(48 * t + 0.5); pi = atan2(0, -1)
+      h = -1; hx = hy = -1
+      if (hold != "") { split(hold, p, ":"); h = int(48 * p[1] + 0.5); pause = p[2] + 0.02 }
       for (k = 0; k <= n; k++) {
         a = s * 2 * pi * k / 48
-        x = cx + rx * sin(a); y = cy - ry * cos(a)
-        printf "mousemove\n%d\n%d\n", x + 0.5, y + 0.5  # on screen, so x, y >= 0
-        if (k < n) printf "sleep\n0.02\n"
+        x = int(cx + rx * sin(a) + 0.5); y = int(cy - ry * cos(a) + 0.5)  # on screen, so x, y >= 0
+        printf "mousemove\n%d\n%d\n", x, y
+        if (k == h && k < n) { printf "sleep\n%s\n", pause; hx = x; hy = y }
+        else if (k < n) printf "sleep\n0.02\n"
       }
+      print hx " " hy
     }')
+  local held=${path[-1]}
+  unset 'path[-1]'
   local -a cmd=(xdotool "${path[@]:0:3}" sleep 0.1)
   if [[ $button != none ]]; then
     cmd+=(mousedown "$button" sleep 0.15 "${path[@]:3}" sleep 0.15 mouseup "$button")
@@ -528,14 +577,16 @@ draw_ellipse() {
   watch_begin && watched=1
   "${E2E_PRIO[@]}" "${cmd[@]}"
   rc=$?
-  if ((watched)); then watch_end "${path[1]}" "${path[2]}" $(((${#path[@]} - 3) / 5)); else E2E_LAST_DISTURBED=0 E2E_LAST_STILL=; fi
+  # shellcheck disable=SC2086 # the held point, two numbers
+  if ((watched)); then watch_end "${path[1]}" "${path[2]}" $(((${#path[@]} - 3) / 5)) $held; else E2E_LAST_DISTURBED=0 E2E_LAST_STILL=; fi
   return "$rc"
 }
 
-# draw_circle CX CY R cw|ccw TURNS [none|1|3]: draw_ellipse with RX = RY = R.
+# draw_circle CX CY R cw|ccw TURNS [none|1|3 [AT:SECONDS]]: draw_ellipse
+# with RX = RY = R.
 draw_circle() {
-  if (($# < 5 || $# > 6)); then
-    e2e_log "usage: draw_circle CX CY R cw|ccw TURNS [none|1|3]"
+  if (($# < 5 || $# > 7)); then
+    e2e_log "usage: draw_circle CX CY R cw|ccw TURNS [none|1|3 [AT:SECONDS]]"
     return 2
   fi
   draw_ellipse "$1" "$2" "$3" "$3" "${@:4}"

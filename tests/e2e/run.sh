@@ -88,7 +88,7 @@ report() {
 # The longest scenarios start first, so that the run ends with short ones
 # (longest first as measured, 15 cores, 7 at a time; the others follow in
 # list order). The output keeps the list's order.
-slow_first=" locale_en_us.sh panel.sh panel_circles.sh pause.sh actions.sh orbictl.sh gestures.sh setup_assign.sh setup_general.sh setup_templates.sh "
+slow_first=" locale_en_us.sh trace.sh panel.sh panel_circles.sh pause.sh actions.sh orbictl.sh gestures.sh setup_assign.sh setup_general.sh setup_templates.sh "
 order=()
 for ((i = 0; i < ${#scenarios[@]}; i++)); do
   [[ $slow_first == *" ${scenarios[i]##*/} "* ]] && order+=("$i")

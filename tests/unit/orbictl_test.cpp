@@ -1585,13 +1585,13 @@ TEST(OrbictlTrace, HelpNamesTheNewCommandsAndHealthsExitCodes) {
     for (const char* line : {"       orbictl trace on|off|clear|dump", "       orbictl replay FILE",
                              "       orbictl list [--labels]", "  trace on|off|clear|dump", "  replay FILE",
                              "  list [--labels]", "health, for each panel, and the worst one is the code:",
-                             "  0  every panel ticked within its last 10 periods"})
+                             "    0  every panel ticked within its last 10 periods"})
         EXPECT_TRUE(has(line)) << line;
     bool healthListed = false;
     for (const std::string& l : help) healthListed = healthListed || l.rfind("  health     ", 0) == 0;
     EXPECT_TRUE(healthListed);
     bool fourForHealth = false;
-    for (const std::string& l : help) fourForHealth = fourForHealth || l.rfind("  4  a panel is not ticking", 0) == 0;
+    for (const std::string& l : help) fourForHealth = fourForHealth || l.rfind("    4  a panel is not ticking", 0) == 0;
     EXPECT_TRUE(fourForHealth);
     for (const std::string& l : help) EXPECT_LE(l.size(), 80u) << l;
 }

@@ -119,13 +119,13 @@ constexpr const char* kUsageTail[] = {
     "  trace: one line says where (orbictl: FILE:LINE: what), nothing is printed.",
     "list: 3 when the stored settings could not be read whole.",
     "health, for each panel, and the worst one is the code:",
-    "  0  every panel ticked within its last 10 periods",
-    "  3  a window of the panel's class and title answered 0 (it speaks no",
-    "     protocol)",
-    "  4  a panel is not ticking: its last tick is older than 10 periods, or it",
-    "     did not answer in time; 4 is worse than 3. When nothing else is wrong,",
-    "     4 also says that the output could not be written, as for the other",
-    "     commands (standard error tells which).",
+    "    0  every panel ticked within its last 10 periods",
+    "    3  a window of the panel's class and title answered 0 (it speaks no",
+    "       protocol)",
+    "    4  a panel is not ticking: its last tick is older than 10 periods, or it",
+    "       did not answer in time; 4 is worse than 3. When nothing else is wrong,",
+    "       4 also says that the output could not be written, as for the other",
+    "       commands (standard error tells which).",
 };
 
 enum class Command { Status, Pause, Resume, Toggle, Version, Option, Health, Trace, Replay, List };
