@@ -41,6 +41,7 @@ using Hbitmap = Handle<struct BitmapKind>;
 using Hgdiobj = Handle<struct GdiObjectKind>;  // a stock object: a brush, a pen, a font
 using Hglobal = Handle<struct GlobalKind>;
 using Hdc = Handle<struct DeviceContextKind>;
+using Hmonitor = Handle<struct MonitorKind>;
 using Colorref = uint32_t;
 
 struct Point {
@@ -229,6 +230,9 @@ constexpr uint32_t SWP_NOMOVE_ = 0x0002;
 constexpr uint32_t SWP_NOZORDER_ = 0x0004;
 constexpr uint32_t SWP_NOACTIVATE_ = 0x0010;
 constexpr uint32_t SWP_FRAMECHANGED_ = 0x0020;
+// MonitorFromPoint / MonitorFromWindow: the monitor given when none holds the point or window.
+constexpr uint32_t MONITOR_DEFAULTTOPRIMARY_ = 0x0001;
+constexpr uint32_t MONITOR_DEFAULTTONEAREST_ = 0x0002;
 
 // ExitWindowsEx
 constexpr uint32_t EWX_LOGOFF_ = 0x0;
@@ -351,6 +355,14 @@ struct Windowing {
                                 uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
                                 Hwnd parent, Hinstance instance, WindowBinding binding) = 0;
     virtual bool updateWindow(Hwnd w) = 0;
+
+    // MonitorZones: the monitor that holds a point, and its rectangles
+    // (GetMonitorInfo's rcMonitor and rcWork); false for no monitor.
+    virtual Hmonitor monitorFromPoint(Point p, uint32_t flags) = 0;
+    virtual bool getMonitorInfo(Hmonitor m, Rect& monitor, Rect& work) = 0;
+
+    // FullScreenPause: the monitor that holds most of a window.
+    virtual Hmonitor monitorFromWindow(Hwnd w, uint32_t flags) = 0;
 
 protected:
     ~Windowing() = default;

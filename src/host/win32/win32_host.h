@@ -51,6 +51,11 @@ struct Win32Host final : Host {
                         int32_t x, int32_t y, int32_t width, int32_t height, Hwnd parent,
                         Hinstance instance, WindowBinding binding) override;
     bool updateWindow(Hwnd w) override;
+    // MonitorZones
+    Hmonitor monitorFromPoint(Point p, uint32_t flags) override;
+    bool getMonitorInfo(Hmonitor m, Rect& monitor, Rect& work) override;
+    // FullScreenPause
+    Hmonitor monitorFromWindow(Hwnd w, uint32_t flags) override;
     Hdc beginPaint(Hwnd w, PaintInfo& out) override;
     bool endPaint(Hwnd w, const PaintInfo& info) override;
     Hdc getDC(Hwnd w) override;
