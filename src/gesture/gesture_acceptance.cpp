@@ -113,13 +113,24 @@ void carryOutGesture(const GestureDecision& decision, const GestureEvent& event,
     carryOut(decision, event, context);
 }
 
+namespace {
+
+// MonitorZones on: the same acceptance against the circle's monitor, kept
+// apart so that the acceptance with the option off stays as it was.
+[[gnu::noinline]] void acceptOnMonitor(const GestureEvent& event, AcceptanceContext& context) {
+    const bool boxOpen = confirmationBoxOpen(context.host, context.panel, context.model.settings.language);
+    const Point centre = zoneCentreOf(context.host, event, context.model, context.screenCentre);
+    carryOutGesture(decideGesture(event, context.model, centre, boxOpen), event, context);
+}
+
+}  // namespace
+
 void acceptGesture(const GestureEvent& event, AcceptanceContext& context) {
     // No second action while a confirmation box is open: one titled with
     // the caption of the language in force.
+    if (context.model.settings.monitorZones) return acceptOnMonitor(event, context);
     const bool boxOpen = confirmationBoxOpen(context.host, context.panel, context.model.settings.language);
-    Point centre = context.screenCentre;
-    if (context.model.settings.monitorZones) centre = zoneCentreOf(context.host, event, context.model, centre);
-    carryOut(decide(event, context.model, centre, boxOpen), event, context);
+    carryOut(decide(event, context.model, context.screenCentre, boxOpen), event, context);
 }
 
 void openFeedbackSound(Media& media, const char* waveFile, Hwnd panel) {
