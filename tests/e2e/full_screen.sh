@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # FullScreenPause: while a full-screen window has the front, detection
 # pauses by itself (circles run nothing, the state answer and orbictl say
-# paused, the caption shows icon 110) and runs again once it is closed or
+# paused) and runs again once it is closed or
 # another window comes in front; the user's own pause stays apart. With the
 # option absent the same window changes nothing. Both processors.
 #
