@@ -86,7 +86,8 @@ row() {
 
 status=0
 for name in BM_TrackerSample BM_TrackerStillSample BM_AcceptedGesture BM_AppTick/circling/visible \
-  BM_AppTick/circling/minimised BM_AppTick/still/visible BM_AppTick/still/minimised; do
+  BM_AppTick/circling/minimised BM_AppTick/still/visible BM_AppTick/still/minimised \
+  BM_AppTick/still/minimised/FullScreenPause BM_AppTick/still/minimised/MonitorZones; do
   say "callgrind: $name"
   measure "$name" || exit 1
 done
@@ -102,6 +103,10 @@ row "accepted gesture, whole: 13 samples and acceptance" BM_AcceptedGesture BM_A
   CircleTracker::onSample 13 allocs_per_gesture || status=1
 for c in circling/visible circling/minimised still/visible still/minimised; do
   row "tick (panelProc WM_TIMER), ${c%/*}, panel ${c#*/}" "BM_AppTick/$c" BM_AppTick panelProc 1 \
+    allocs_per_tick || status=1
+done
+for o in FullScreenPause MonitorZones; do
+  row "tick, still, panel minimised, $o on" "BM_AppTick/still/minimised/$o" BM_AppTickWithOption panelProc 1 \
     allocs_per_tick || status=1
 done
 echo "instructions: callgrind's inclusive Ir per unit; over: units counted; allocs: operator new calls per unit"
