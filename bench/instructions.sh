@@ -89,7 +89,8 @@ for name in BM_TrackerSample BM_TrackerStillSample BM_AcceptedGesture BM_AppTick
   BM_AppTick/circling/minimised BM_AppTick/still/visible BM_AppTick/still/minimised \
   BM_AppTick/circling/visible/trace BM_AppTick/circling/visible/NoMenu BM_AppTick/circling/visible/Tip \
   BM_AppTick/circling/visible/MonitorZones BM_AppTick/circling/visible/FullScreenPause BM_MenuGuardTick/held BM_MenuGuardTick/looking \
-  BM_TipTick/circling BM_TipTick/still; do
+  BM_TipTick/circling BM_TipTick/still BM_AppTick/still/minimised/FullScreenPause \
+  BM_AppTick/still/minimised/MonitorZones; do
   say "callgrind: $name"
   measure "$name" || exit 1
 done
@@ -118,6 +119,10 @@ row "NoMenu guard tick, released, no menu" BM_MenuGuardTick/looking BM_MenuGuard
 # Tip: the same ticks with the turn-progress tip on, panel minimised.
 for c in circling still; do
   row "tick with Tip on, $c, panel minimised" "BM_TipTick/$c" BM_TipTick panelProc 1 allocs_per_tick || status=1
+done
+for o in FullScreenPause MonitorZones; do
+  row "tick, still, panel minimised, $o on" "BM_AppTick/still/minimised/$o" BM_AppTickWithOption panelProc 1 \
+    allocs_per_tick || status=1
 done
 echo "instructions: callgrind's inclusive Ir per unit; over: units counted; allocs: operator new calls per unit"
 exit "$status"

@@ -256,6 +256,29 @@ void BM_TipTick(benchmark::State& state, bool circling) {
         benchmark::Counter(static_cast<double>(gAllocations.load() - before) / state.iterations());
 }
 
+// The same tick, cursor still and panel minimised, with one option stored
+// on: FullScreenPause with an ordinary window in front (the look at it
+// every tick, no pause), or MonitorZones (the extended tick alone).
+void BM_AppTickWithOption(benchmark::State& state, const char* option) {
+    QuietTickHost host;
+    host.setRegistryText("Software\\ORBITON\\ORBITON", "iniset", "1");
+    host.setRegistryText("Software\\ORBITON\\ORBITON", option, "True");
+    host.monitors = {{{0, 0, 1024, 768}, {0, 0, 1024, 738}}};
+    host.foreground = host.addWindow("editor", "Editor");
+    host.window(host.foreground).rect = {100, 100, 700, 500};
+    App app(host);
+    if (!startUp(app, Hinstance{0x400000}, nullptr, SW_SHOWNORMAL_)) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    host.iconic = true;
+    host.cursor = {500, 400};
+    const long before = gAllocations.load();
+    for (auto _ : state) panelProc(&app, app.startup.panel, WM_TIMER_, kTickTimerId, 0);
+    state.counters["allocs_per_tick"] =
+        benchmark::Counter(static_cast<double>(gAllocations.load() - before) / state.iterations());
+}
+
 }  // namespace
 }  // namespace orbiton
 
@@ -297,6 +320,11 @@ int main(int argc, char** argv) {
         // Tip
         {benchmark::RegisterBenchmark("BM_TipTick/circling", BM_TipTick, true), traces},
         {benchmark::RegisterBenchmark("BM_TipTick/still", BM_TipTick, false), 100000},
+        {benchmark::RegisterBenchmark("BM_AppTick/still/minimised/FullScreenPause", BM_AppTickWithOption,
+                                      "FullScreenPause"),
+         100000},
+        {benchmark::RegisterBenchmark("BM_AppTick/still/minimised/MonitorZones", BM_AppTickWithOption, "MonitorZones"),
+         100000},
     };
     if (fixed)
         for (const Entry& e : entries) e.benchmark->Iterations(e.fixedIterations);

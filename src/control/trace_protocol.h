@@ -56,6 +56,7 @@ constexpr uint32_t kHealthSpeaks = 1;
 constexpr uint32_t kPausedByRightClick = 1u << 1;
 constexpr uint32_t kPausedByCapsLock = 1u << 2;
 constexpr uint32_t kPausedByControlMessage = 1u << 3;
+constexpr uint32_t kPausedByFullScreen = 1u << 4;  // FullScreenPause: a full-screen window in front
 
 constexpr uint32_t kTraceLayout = 1;
 

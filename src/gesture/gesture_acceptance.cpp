@@ -32,16 +32,35 @@ int32_t largeSidesOf(const GestureEvent& event, int32_t minRadius) {
 
 bool isTooSmall(const GestureEvent& event, int32_t minRadius) { return largeSidesOf(event, minRadius) <= 1; }
 
-Zone quadrantOf(const GestureEvent& event, Point screenCentre) {
+namespace {
+
+// The corners' mean, rounded towards zero.
+[[gnu::always_inline]] inline Point centreOf(const GestureEvent& event) {
     int64_t sx = 0, sy = 0;
     for (const Point& c : event.corners) {
         sx += c.x;
         sy += c.y;
     }
-    const int64_t cx = sx / 4, cy = sy / 4;
-    const bool right = cx >= screenCentre.x;
-    const bool bottom = cy >= screenCentre.y;
+    return Point{static_cast<int32_t>(sx / 4), static_cast<int32_t>(sy / 4)};
+}
+
+}  // namespace
+
+Zone quadrantOf(const GestureEvent& event, Point screenCentre) {
+    const Point c = centreOf(event);
+    const bool right = c.x >= screenCentre.x;
+    const bool bottom = c.y >= screenCentre.y;
     return 1 + (right ? 1 : 0) + (bottom ? 2 : 0);
+}
+
+Point zoneCentreOf(Windowing& windowing, const GestureEvent& event, const ConfigModel& model, Point screenCentre) {
+    if (!model.settings.monitorZones || !model.gestures[gestureKindOf(event.button, event.rotation)].split)
+        return screenCentre;
+    const Hmonitor monitor = windowing.monitorFromPoint(centreOf(event), MONITOR_DEFAULTTOPRIMARY_);
+    Rect whole, work;
+    if (!windowing.getMonitorInfo(monitor, whole, work)) return screenCentre;
+    return Point{static_cast<int32_t>((int64_t{work.left} + work.right) / 2),
+                 static_cast<int32_t>((int64_t{work.top} + work.bottom) / 2)};
 }
 
 namespace {
@@ -94,9 +113,22 @@ void carryOutGesture(const GestureDecision& decision, const GestureEvent& event,
     carryOut(decision, event, context);
 }
 
+namespace {
+
+// MonitorZones on: the same acceptance against the circle's monitor, kept
+// apart so that the acceptance with the option off stays as it was.
+[[gnu::noinline]] void acceptOnMonitor(const GestureEvent& event, AcceptanceContext& context) {
+    const bool boxOpen = confirmationBoxOpen(context.host, context.panel, context.model.settings.language);
+    const Point centre = zoneCentreOf(context.host, event, context.model, context.screenCentre);
+    carryOutGesture(decideGesture(event, context.model, centre, boxOpen), event, context);
+}
+
+}  // namespace
+
 void acceptGesture(const GestureEvent& event, AcceptanceContext& context) {
     // No second action while a confirmation box is open: one titled with
     // the caption of the language in force.
+    if (context.model.settings.monitorZones) return acceptOnMonitor(event, context);
     const bool boxOpen = confirmationBoxOpen(context.host, context.panel, context.model.settings.language);
     carryOut(decide(event, context.model, context.screenCentre, boxOpen), event, context);
 }

@@ -30,6 +30,13 @@ int32_t largeSidesOf(const GestureEvent& event, int32_t minRadius);
 // The zone of a split gesture: the quadrant of the corners' centre.
 Zone quadrantOf(const GestureEvent& event, Point screenCentre);
 
+// MonitorZones: what a split gesture's quadrant is taken against. Off, the
+// screen's centre; on, the centre of the work area of the monitor that holds
+// the corners' centre, the primary monitor when none does (the screen's
+// centre again when the system names no monitor). A gesture that is not
+// split asks nothing.
+Point zoneCentreOf(Windowing& windowing, const GestureEvent& event, const ConfigModel& model, Point screenCentre);
+
 // What acceptance decides on a completed circle, before anything is done.
 struct GestureDecision {
     control::TraceKind kind = control::kTraceAccepted;  // Accepted, NoAction, TooSmall or BoxOpen

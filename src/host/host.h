@@ -42,6 +42,7 @@ using Hgdiobj = Handle<struct GdiObjectKind>;  // a stock object: a brush, a pen
 using Hglobal = Handle<struct GlobalKind>;
 using Hdc = Handle<struct DeviceContextKind>;
 using Hmenu = Handle<struct MenuKind>;
+using Hmonitor = Handle<struct MonitorKind>;
 using Colorref = uint32_t;
 
 struct Point {
@@ -230,6 +231,9 @@ constexpr uint32_t SWP_NOMOVE_ = 0x0002;
 constexpr uint32_t SWP_NOZORDER_ = 0x0004;
 constexpr uint32_t SWP_NOACTIVATE_ = 0x0010;
 constexpr uint32_t SWP_FRAMECHANGED_ = 0x0020;
+// MonitorFromPoint / MonitorFromWindow: the monitor given when none holds the point or window.
+constexpr uint32_t MONITOR_DEFAULTTOPRIMARY_ = 0x0001;
+constexpr uint32_t MONITOR_DEFAULTTONEAREST_ = 0x0002;
 
 // ExitWindowsEx
 constexpr uint32_t EWX_LOGOFF_ = 0x0;
@@ -373,6 +377,14 @@ struct Windowing {
     virtual Hmenu getSystemMenu(Hwnd w) = 0;
     // AppendMenu of one text item (MF_STRING) with its command.
     virtual bool appendMenu(Hmenu menu, uintptr_t command, const char* text) = 0;
+
+    // MonitorZones: the monitor that holds a point, and its rectangles
+    // (GetMonitorInfo's rcMonitor and rcWork); false for no monitor.
+    virtual Hmonitor monitorFromPoint(Point p, uint32_t flags) = 0;
+    virtual bool getMonitorInfo(Hmonitor m, Rect& monitor, Rect& work) = 0;
+
+    // FullScreenPause: the monitor that holds most of a window.
+    virtual Hmonitor monitorFromWindow(Hwnd w, uint32_t flags) = 0;
 
 protected:
     ~Windowing() = default;

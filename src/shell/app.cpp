@@ -23,6 +23,9 @@ struct LiveGestures final : trace::TracedGestures {
     LiveGestures(App& a)
         : app(a), context{a.host, a.model, a.startup.screenCentre, a.startup.panel, a.runner} {}
     bool boxOpen() override { return confirmationBoxOpen(app.host, context.panel, context.model.settings.language); }
+    Point zoneCentre(const GestureEvent& event, Point screenCentre) override {
+        return zoneCentreOf(app.host, event, context.model, screenCentre);
+    }
     void carryOut(const GestureDecision& decision, const GestureEvent& event) override {
         app.afterAccepted(decision, event);
         carryOutGesture(decision, event, context);
@@ -35,7 +38,7 @@ void App::onGesture(const GestureEvent& event) {
     AcceptanceContext context{host, model, startup.screenCentre, startup.panel, runner};
     if (!model.settings.noMenu) return acceptGesture(event, context);
     const bool boxOpen = confirmationBoxOpen(host, startup.panel, model.settings.language);
-    const GestureDecision decision = decideGesture(event, model, startup.screenCentre, boxOpen);
+    const GestureDecision decision = decideGesture(event, model, zoneCentreOf(host, event, model, startup.screenCentre), boxOpen);
     afterAccepted(decision, event);
     carryOutGesture(decision, event, context);
 }
@@ -324,7 +327,9 @@ intptr_t App::onSystemCommand(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t l
 intptr_t App::onHealth(Hwnd, uint32_t, uintptr_t wParam, intptr_t lParam) {
     if (!hasMagic(lParam)) return 0;
     switch (wParam) {
-    case control::kHealthPause: return control::kHealthSpeaks | (pause.paused ? pause.pausedBy : 0);
+    case control::kHealthPause:
+        return control::kHealthSpeaks | (pause.paused ? pause.pausedBy : 0) |
+               (pause.autoPaused ? control::kPausedByFullScreen : 0);
     case control::kHealthPeriodMs: return startup.tickPeriodMs;
     case control::kHealthTicks: return static_cast<intptr_t>(ticks);
     case control::kHealthSinceTickMs: return static_cast<intptr_t>(host.getTickCount() - lastLoopTickTime);

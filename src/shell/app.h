@@ -91,7 +91,7 @@ struct App : GestureSink {
     // registers they keep across their calls.
     [[gnu::noinline]] intptr_t onTraceMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
     intptr_t onTraceDump(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
-    intptr_t onHealth(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    [[gnu::noinline]] intptr_t onHealth(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
     intptr_t onDestroy(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
     // The control protocol's reload: 1 when done, 0 without the magic.
     intptr_t onReload(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam);

@@ -5,14 +5,26 @@
 
 namespace orbiton {
 
-void PauseState::setPaused(bool nowPaused, Hwnd panel) {
-    paused = nowPaused;
-    const Hicon icon = currentIcon();
+namespace {
+
+void showIcon(Windowing& windowing, Hicon icon, Hwnd panel) {
     // The system draws a new class icon only when it next paints the frame,
     // which may be long after: redraw the frame now, so that the caption
     // shows the state at once. Only a change needs it; setting the same
     // icon again draws nothing new.
     if (windowing.setClassIcon(panel, icon) != icon) redrawFrame(windowing, panel);
+}
+
+}  // namespace
+
+void PauseState::setPaused(bool nowPaused, Hwnd panel) {
+    paused = nowPaused;
+    showIcon(windowing, currentIcon(), panel);
+}
+
+void PauseState::setAutoPaused(bool nowPaused, Hwnd panel) {
+    autoPaused = nowPaused;
+    showIcon(windowing, currentIcon(), panel);
 }
 
 void PauseState::toggle(Hwnd panel) { setPaused(!paused, panel); }
@@ -55,7 +67,7 @@ intptr_t PauseState::onNonClientRightClick(Hwnd w, uint32_t msg, uintptr_t wPara
 intptr_t PauseState::onControlMessage(Hwnd w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     switch (msg) {
     case control::kVersionMessage: return control::kVersionAnswer;
-    case control::kStateMessage: return paused ? 0 : 1;
+    case control::kStateMessage: return anyPaused() ? 0 : 1;
     case control::kSetStateMessage:
         if (lParam != static_cast<intptr_t>(control::kControlMagic)) return 0;
         pausedBy = control::kPausedByControlMessage;

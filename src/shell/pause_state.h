@@ -39,12 +39,18 @@ struct PauseState {
     // GetKeyState(VK_CAPITAL) as last taken over; bit 0 is the toggle.
     int16_t lastCapsState = 0;
 
-    // The icon that shows the state.
-    Hicon currentIcon() const { return paused ? icons.paused : icons.active; }
+    // Whether detection is paused, by the user or by the full-screen watch.
+    bool anyPaused() const { return paused || autoPaused; }
+    // The icon that shows the state: paused while either pause holds.
+    Hicon currentIcon() const { return anyPaused() ? icons.paused : icons.active; }
 
     // Stores the flag and puts its icon on the panel's class, also when the
     // flag did not change; when the class icon changes, redraws the frame.
     void setPaused(bool nowPaused, Hwnd panel);
+    // The same for the automatic pause. The minimised panel is not shown
+    // anew (that would hide and minimise it under a full-screen program):
+    // its button shows the icon when next drawn.
+    void setAutoPaused(bool nowPaused, Hwnd panel);
     void toggle(Hwnd panel);
 
     // One tick's look at the CapsLock toggle, for the modes that follow it.

@@ -31,6 +31,9 @@ struct RecordedInput final : Input {
 struct RecordedGestures final : TracedGestures {
     bool box = false;
     bool boxOpen() override { return box; }
+    // The dump keeps the screen's centre only: a circle's quadrant is taken
+    // against it, as with MonitorZones off.
+    Point zoneCentre(const GestureEvent&, Point screenCentre) override { return screenCentre; }
     void carryOut(const GestureDecision&, const GestureEvent&) override {}
 };
 

@@ -41,7 +41,7 @@ struct TracedSink final : GestureSink {
     void onGesture(const GestureEvent& event) override {
         completed = true;
         const bool box = context.gestures.boxOpen();
-        const GestureDecision decision = decideGesture(event, context.model, context.screenCentre, box);
+        const GestureDecision decision = decideGesture(event, context.model, context.gestures.zoneCentre(event, context.screenCentre), box);
         const auto button = static_cast<uint8_t>((event.button & control::kTraceButtonMask) |
                                                  (box ? control::kTraceFlagBoxOpen : 0));
         context.out.amendTick(mark, 0, button);

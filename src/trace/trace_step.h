@@ -40,6 +40,8 @@ TraceRecord decisionRecord(const GestureDecision& decision, uint32_t time, int32
 // What a completed circle meets: the desktop's box, and the carrying out.
 struct TracedGestures {
     virtual bool boxOpen() = 0;
+    // What a split circle's quadrant is taken against (zoneCentreOf).
+    virtual Point zoneCentre(const GestureEvent& event, Point screenCentre) = 0;
     // Called for Accepted and NoAction: the feedback and the slot's action.
     virtual void carryOut(const GestureDecision& decision, const GestureEvent& event) = 0;
 

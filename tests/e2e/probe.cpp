@@ -49,7 +49,7 @@ int usage() {
         "  screen\n"
         "  resources EXE\n"
         "  window TITLE [--minimized] [--hidden] [--disabled] [--class NAME]\n"
-        "               [--log FILE [--log-placement]] [--size W H]\n"
+        "               [--log FILE [--log-placement]] [--size W H] [--full-screen]\n"
         "  send-to HWND MSG WPARAM LPARAM\n"
         "  hung-window TITLE CLASS\n"
         "  caption-icon HWND|TITLE_PREFIX EXE ICON_ID...\n"
@@ -645,7 +645,7 @@ int cmdWindow(int argc, char** argv) {
     const char* title = argv[2];
     const char* className = "OrbitonProbeWindow";
     const char* logPath = nullptr;
-    bool minimized = false, hidden = false, disabled = false;
+    bool minimized = false, hidden = false, disabled = false, fullScreen = false;
     int width = 320, height = 200;
     for (int i = 3; i < argc; ++i) {
         if (strcmp(argv[i], "--minimized") == 0) minimized = true;
@@ -654,6 +654,7 @@ int cmdWindow(int argc, char** argv) {
         else if (strcmp(argv[i], "--class") == 0 && i + 1 < argc) className = argv[++i];
         else if (strcmp(argv[i], "--log") == 0 && i + 1 < argc) logPath = argv[++i];
         else if (strcmp(argv[i], "--log-placement") == 0) gLogPlacement = true;
+        else if (strcmp(argv[i], "--full-screen") == 0) fullScreen = true;
         else if (strcmp(argv[i], "--size") == 0 && i + 2 < argc) {
             width = atoi(argv[++i]);
             height = atoi(argv[++i]);
@@ -672,11 +673,16 @@ int cmdWindow(int argc, char** argv) {
     wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
     wc.lpszClassName = className;
     if (!RegisterClassA(&wc)) return 3;
-    HWND w = CreateWindowExA(0, className, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                             CW_USEDEFAULT, width, height, nullptr, nullptr, instance, nullptr);
+    // --full-screen: a borderless pop-up over the whole primary screen, as a
+    // game or a presentation makes, brought to the front.
+    HWND w = fullScreen ? CreateWindowExA(0, className, title, WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                          GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, instance, nullptr)
+                        : CreateWindowExA(0, className, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                          CW_USEDEFAULT, width, height, nullptr, nullptr, instance, nullptr);
     if (!w) return 3;
     if (disabled) EnableWindow(w, FALSE);
     if (!hidden) ShowWindow(w, minimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
+    if (fullScreen) SetForegroundWindow(w);
     printHandle(w);
     printf("\n");
     fflush(stdout);

@@ -1,6 +1,7 @@
 #include "support/fake_host.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -418,11 +419,15 @@ int FakeHost::getWindowText(Hwnd w, char* buffer, int capacity) {
 }
 
 int FakeHost::getClassName(Hwnd w, char* buffer, int capacity) {
+    ++classNameQueries;
     if (!exists(w)) return copyText("", buffer, capacity);
     return copyText(windows[w].className, buffer, capacity);
 }
 
-Hwnd FakeHost::getForegroundWindow() { return foreground; }
+Hwnd FakeHost::getForegroundWindow() {
+    ++foregroundQueries;
+    return foreground;
+}
 
 bool FakeHost::setForegroundWindow(Hwnd w) {
     note("SetForegroundWindow %s", hex(w).c_str());
@@ -453,6 +458,7 @@ bool FakeHost::isWindowEnabled(Hwnd w) { return exists(w) && windows[w].enabled;
 Hwnd FakeHost::getParent(Hwnd w) { return exists(w) ? windows[w].parent : 0; }
 
 bool FakeHost::getWindowRect(Hwnd w, Rect& out) {
+    ++windowRectQueries;
     if (!exists(w)) return false;
     out = windows[w].rect;
     return true;
@@ -464,6 +470,51 @@ Hwnd FakeHost::getDlgItem(Hwnd w, int id) {
             std::find(zOrder.begin(), zOrder.end(), handle) == zOrder.end())
             return handle;
     return 0;
+}
+
+namespace {
+
+bool holds(const Rect& r, Point p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+// How far a point lies outside a rectangle, along each axis together.
+int64_t distance(const Rect& r, Point p) {
+    const int64_t dx = p.x < r.left ? r.left - p.x : p.x >= r.right ? p.x - r.right + 1 : 0;
+    const int64_t dy = p.y < r.top ? r.top - p.y : p.y >= r.bottom ? p.y - r.bottom + 1 : 0;
+    return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+Hmonitor FakeHost::monitorFromPoint(Point p, uint32_t flags) {
+    ++monitorQueries;
+    size_t best = monitors.size();
+    int64_t bestDistance = INT64_MAX;
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        if (holds(monitors[i].rect, p)) return Hmonitor{kMonitorBase + i};
+        const int64_t d = distance(monitors[i].rect, p);
+        if (d < bestDistance) bestDistance = d, best = i;
+    }
+    if (monitors.empty() || (flags != MONITOR_DEFAULTTOPRIMARY_ && flags != MONITOR_DEFAULTTONEAREST_)) return 0;
+    return Hmonitor{kMonitorBase + (flags == MONITOR_DEFAULTTOPRIMARY_ ? 0 : best)};
+}
+
+bool FakeHost::getMonitorInfo(Hmonitor m, Rect& monitor, Rect& work) {
+    ++monitorQueries;
+    if (m.value < kMonitorBase || m.value - kMonitorBase >= monitors.size()) return false;
+    monitor = monitors[m.value - kMonitorBase].rect;
+    work = monitors[m.value - kMonitorBase].work;
+    return true;
+}
+
+// The monitor that holds the window's centre (the nearest one otherwise):
+// enough for windows that lie on one monitor, as the tests' do.
+Hmonitor FakeHost::monitorFromWindow(Hwnd w, uint32_t flags) {
+    if (!exists(w)) {
+        ++monitorQueries;
+        return 0;
+    }
+    const Rect& r = windows[w].rect;
+    return monitorFromPoint(Point{r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2}, flags);
 }
 
 Hwnd FakeHost::getDesktopWindow() { return desktop; }

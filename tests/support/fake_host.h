@@ -89,6 +89,19 @@ struct FakeHost : Host {
     std::map<int, int16_t> asyncKeyStates;
     uint32_t platformId = VER_PLATFORM_WIN32_NT_;
     std::map<int, int> systemMetrics;
+    // The monitors, the primary one first; none: MonitorFromPoint and
+    // MonitorFromWindow find nothing. Each one's handle is kMonitorBase + its index.
+    struct Monitor {
+        Rect rect;
+        Rect work;
+    };
+    std::vector<Monitor> monitors;
+    static constexpr uintptr_t kMonitorBase = 0x9000;
+    // The queries the program made, by call: what a tick or a gesture costs.
+    int foregroundQueries = 0;
+    int windowRectQueries = 0;
+    int classNameQueries = 0;
+    int monitorQueries = 0;  // MonitorFromPoint, MonitorFromWindow, GetMonitorInfo
 
     // ---- Registry (paths relative to HKEY_CURRENT_USER) ------------------
     void setRegistryText(const std::string& keyPath, const std::string& name, const std::string& text);
@@ -224,6 +237,9 @@ struct FakeHost : Host {
     // Options dialog
     Hmenu getSystemMenu(Hwnd w) override;
     bool appendMenu(Hmenu menu, uintptr_t command, const char* text) override;
+    Hmonitor monitorFromPoint(Point p, uint32_t flags) override;
+    bool getMonitorInfo(Hmonitor m, Rect& monitor, Rect& work) override;
+    Hmonitor monitorFromWindow(Hwnd w, uint32_t flags) override;
     Hdc beginPaint(Hwnd w, PaintInfo& out) override;
     bool endPaint(Hwnd w, const PaintInfo& info) override;
     Hdc getDC(Hwnd w) override;

@@ -76,6 +76,7 @@ struct Desktop final : TracedGestures {
     bool box = false;
     int carriedOut = 0;
     bool boxOpen() override { return box; }
+    Point zoneCentre(const GestureEvent&, Point screenCentre) override { return screenCentre; }
     void carryOut(const GestureDecision&, const GestureEvent&) override { ++carriedOut; }
 };
 

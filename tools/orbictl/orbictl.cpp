@@ -482,7 +482,8 @@ struct Session {
                 const char* name;
             } reasons[] = {{control::kPausedByRightClick, "right-click"},
                            {control::kPausedByCapsLock, "CapsLock"},
-                           {control::kPausedByControlMessage, "control message"}};
+                           {control::kPausedByControlMessage, "control message"},
+                           {control::kPausedByFullScreen, "full-screen window"}};
             for (const auto& r : reasons) {
                 if ((pause & r.bit) == 0) continue;
                 text.add(separator).add(r.name);

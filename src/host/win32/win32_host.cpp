@@ -627,6 +627,28 @@ bool Win32Host::appendMenu(Hmenu menu, uintptr_t command, const char* text) {
     return AppendMenuW(reinterpret_cast<HMENU>(menu.value), MF_STRING, command, WideText(text)) != 0;
 }
 
+// MonitorZones
+static_assert(MONITOR_DEFAULTTOPRIMARY_ == MONITOR_DEFAULTTOPRIMARY);
+static_assert(MONITOR_DEFAULTTONEAREST_ == MONITOR_DEFAULTTONEAREST);
+
+Hmonitor Win32Host::monitorFromPoint(Point p, uint32_t flags) {
+    return handle<Hmonitor>(MonitorFromPoint(POINT{p.x, p.y}, flags));
+}
+
+bool Win32Host::getMonitorInfo(Hmonitor m, Rect& monitor, Rect& work) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoA(reinterpret_cast<HMONITOR>(m.value), &info)) return false;
+    monitor = seamRect(info.rcMonitor);
+    work = seamRect(info.rcWork);
+    return true;
+}
+
+// FullScreenPause
+Hmonitor Win32Host::monitorFromWindow(Hwnd w, uint32_t flags) {
+    return handle<Hmonitor>(MonitorFromWindow(hwnd(w), flags));
+}
+
 // ---- Painting ----------------------------------------------------------------
 
 Hdc Win32Host::beginPaint(Hwnd w, PaintInfo& out) {

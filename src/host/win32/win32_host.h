@@ -56,6 +56,11 @@ struct Win32Host final : Host {
     // Options dialog
     Hmenu getSystemMenu(Hwnd w) override;
     bool appendMenu(Hmenu menu, uintptr_t command, const char* text) override;
+    // MonitorZones
+    Hmonitor monitorFromPoint(Point p, uint32_t flags) override;
+    bool getMonitorInfo(Hmonitor m, Rect& monitor, Rect& work) override;
+    // FullScreenPause
+    Hmonitor monitorFromWindow(Hwnd w, uint32_t flags) override;
     Hdc beginPaint(Hwnd w, PaintInfo& out) override;
     bool endPaint(Hwnd w, const PaintInfo& info) override;
     Hdc getDC(Hwnd w) override;
