@@ -87,7 +87,7 @@ row() {
 status=0
 for name in BM_TrackerSample BM_TrackerStillSample BM_AcceptedGesture BM_AppTick/circling/visible \
   BM_AppTick/circling/minimised BM_AppTick/still/visible BM_AppTick/still/minimised \
-  BM_AppTick/circling/visible/trace BM_AppTick/circling/visible/NoMenu BM_AppTick/circling/visible/Tip \
+  BM_AppTick/circling/visible/trace BM_AppTick/circling/visible/NoMenu \
   BM_AppTick/circling/visible/MonitorZones BM_AppTick/circling/visible/FullScreenPause BM_MenuGuardTick/held BM_MenuGuardTick/looking \
   BM_TipTick/circling BM_TipTick/still BM_AppTick/still/minimised/FullScreenPause \
   BM_AppTick/still/minimised/MonitorZones; do
@@ -108,7 +108,8 @@ for c in circling/visible circling/minimised still/visible still/minimised; do
   row "tick (panelProc WM_TIMER), ${c%/*}, panel ${c#*/}" "BM_AppTick/$c" BM_AppTick panelProc 1 \
     allocs_per_tick || status=1
 done
-for o in trace NoMenu Tip MonitorZones FullScreenPause; do
+# (the Tip on: its own rows below, over a host that answers its window calls quietly)
+for o in trace NoMenu MonitorZones FullScreenPause; do
   row "tick, circling, panel visible, $o on" "BM_AppTick/circling/visible/$o" BM_AppTick panelProc 1 \
     allocs_per_tick || status=1
 done

@@ -308,7 +308,6 @@ int main(int argc, char** argv) {
         // What each option adds, circling with the panel shown.
         {benchmark::RegisterBenchmark("BM_AppTick/circling/visible/trace", BM_AppTick, true, false, "trace"), traces},
         {benchmark::RegisterBenchmark("BM_AppTick/circling/visible/NoMenu", BM_AppTick, true, false, "NoMenu"), traces},
-        {benchmark::RegisterBenchmark("BM_AppTick/circling/visible/Tip", BM_AppTick, true, false, "Tip"), traces},
         {benchmark::RegisterBenchmark("BM_AppTick/circling/visible/MonitorZones", BM_AppTick, true, false,
                                       "MonitorZones"),
          traces},
