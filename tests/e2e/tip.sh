@@ -54,6 +54,9 @@ tip_hide_delay() {
     }'
 }
 
+# hidden_soon_enough DELAY: DELAY is a number of milliseconds within the limit.
+hidden_soon_enough() { [[ $1 =~ ^[0-9]+$ ]] && (($1 <= TIP_HIDE_LIMIT_MS)); }
+
 # tip_run ARCH EXE: the whole check in a prefix of its own.
 tip_run() {
   local arch=$1 delay again
@@ -74,8 +77,7 @@ tip_run() {
   check "$arch: the tip never became the foreground, active or focus window" tip_never_active
   read -r delay again < <(tip_hide_delay)
   e2e_log "$arch: the tip was hidden $delay ms after the cursor's last motion"
-  check "$arch: hidden within $TIP_HIDE_LIMIT_MS ms of the last motion" \
-    eval '[[ $delay =~ ^[0-9]+$ ]] && ((delay <= TIP_HIDE_LIMIT_MS))'
+  check "$arch: hidden within $TIP_HIDE_LIMIT_MS ms of the last motion" hidden_soon_enough "$delay"
   check_eq "$arch: and not shown again" 0 "${again:-1}"
   cp "$TIP_FILE" "$E2E_ARTIFACTS/tip_$arch.txt" 2>/dev/null
   stop_orbiton
