@@ -136,11 +136,6 @@ check "Cancel closes the gesture assignment" closed ORBITON
 
 # --- orbictl option language switches the running panel at once ------------
 
-# ctl ARGS...: orbictl in the prefix; CTL_RC, CTL_OUT, CTL_ERR.
-ctl() {
-  orbictl_into "$E2E_WORK/ctl.out" "$@"
-  CTL_OUT=$(tr -d '\r' <"$E2E_WORK/ctl.out")
-}
 close_text() { texts Setup | awk -F'\t' '$1 == 1 { print $2 }'; }
 
 ctl option language

@@ -21,11 +21,6 @@ field() { probe controls "$dialog" | awk -F'\t' -v id="$1" -v c="$2" '$1 == "con
 boxes() { echo "$(field 1030 6) $(field 1031 6) $(field 1032 6) $(field 1033 6)"; }
 # options_in_registry: the options' lines of the registry's export.
 options_in_registry() { reg_dump | grep -E '^"(NoMenu|Tip|MonitorZones|FullScreenPause)"=' || true; }
-# ctl ARGS...: orbictl in the prefix; CTL_RC, CTL_OUT, CTL_ERR.
-ctl() {
-  orbictl_into "$E2E_WORK/ctl.out" "$@"
-  CTL_OUT=$(tr -d '\r' <"$E2E_WORK/ctl.out")
-}
 # open_options: the system menu's command, as choosing the item sends it,
 # then the dialog.
 open_options() {

@@ -13,23 +13,6 @@ ORBITON_EXE64=${ORBITON_EXE64:-$E2E_ROOT/build/win64/orbiton.exe}
 MAGIC=0x4F524249
 NO_PANEL="orbictl: no ORBITON panel is running"
 
-# ctl ARGS...: runs orbictl in the current prefix; sets CTL_RC and CTL_OUT,
-# CTL_ERR (its two streams without CRs). Gives up after 30 s (CTL_RC 124).
-ctl() {
-  orbictl_into "$E2E_WORK/ctl.out" "$@"
-  CTL_OUT=$(tr -d '\r' <"$E2E_WORK/ctl.out")
-}
-
-# ctl_expect NAME RC OUT ERR ARGS...: runs orbictl with ARGS and checks its
-# exit code and both streams at once (a failure shows the three).
-ctl_expect() {
-  local name=$1 rc=$2 out=$3 err=$4
-  shift 4
-  ctl "$@"
-  check_eq "$name" "$(printf 'exit %s\n%s\n-- stderr:\n%s' "$rc" "$out" "$err")" \
-    "$(printf 'exit %s\n%s\n-- stderr:\n%s' "$CTL_RC" "$CTL_OUT" "$CTL_ERR")"
-}
-
 # send_to HWND MSG WPARAM LPARAM: the panel's answer, by the probe.
 send_to() { probe send-to "$@"; }
 
