@@ -36,21 +36,23 @@ no_tip_window() { ! probe find-class "$TIP_CLASS" 0 >/dev/null; }
 tip_never_existed() { tip_samples | awk '$4 == 1 { found = 1 } END { exit found }'; }
 tip_was_shown() { tip_samples | awk '$4 == 1 && $5 == 1 { found = 1 } END { exit !found }'; }
 tip_never_active() { tip_samples | awk '$6 == 1 || $7 == 1 { bad = 1 } END { exit bad }'; }
-# The time from the cursor's last change to the first sample after it with
-# the tip hidden (0 when it was hidden already), or "never"; and whether it
-# was ever shown again after that.
+# The time from the cursor's last change to the first sample after which the
+# tip is never shown again, up to the watch's end a second after the circle
+# (0 when it was hidden already and stayed so), or "never". The probe records
+# changes only. A stall in the drawing may hide the tip before the last
+# motion: the tick that sees the motion shows it again, so the hide that
+# counts is the last one, and a tip shown again late makes the delay long.
 tip_hide_delay() {
   tip_samples | awk '
     { t[n] = $1; x[n] = $2; y[n] = $3; v[n] = ($4 == 1 && $5 == 1); n++ }
     END {
       last = 0
       for (i = 1; i < n; i++) if (x[i] != x[i - 1] || y[i] != y[i - 1]) last = i
-      hid = -1
-      for (i = last; i < n; i++) if (!v[i]) { hid = i; break }
-      if (hid < 0) { print "never"; exit }
-      again = 0
-      for (i = hid; i < n; i++) if (v[i]) again = 1
-      print (t[hid] - t[last]), again
+      shown = -1
+      for (i = 0; i < n; i++) if (v[i]) shown = i
+      hid = (shown < last) ? last : shown + 1
+      if (n == 0 || hid >= n) { print "never"; exit }
+      print t[hid] - t[last]
     }'
 }
 
@@ -59,7 +61,7 @@ hidden_soon_enough() { [[ $1 =~ ^[0-9]+$ ]] && (($1 <= TIP_HIDE_LIMIT_MS)); }
 
 # tip_run ARCH EXE: the whole check in a prefix of its own.
 tip_run() {
-  local arch=$1 delay again
+  local arch=$1 delay
   ORBITON_EXE=$2
   e2e_prefix "tip_$arch" "$arch"
   # One turn, so that the tip shows long before the circle completes.
@@ -75,10 +77,10 @@ tip_run() {
   tip_watch_end
   check "$arch: the tip window existed and was shown while the circle was drawn" tip_was_shown
   check "$arch: the tip never became the foreground, active or focus window" tip_never_active
-  read -r delay again < <(tip_hide_delay)
-  e2e_log "$arch: the tip was hidden $delay ms after the cursor's last motion"
-  check "$arch: hidden within $TIP_HIDE_LIMIT_MS ms of the last motion" hidden_soon_enough "$delay"
-  check_eq "$arch: and not shown again" 0 "${again:-1}"
+  delay=$(tip_hide_delay)
+  e2e_log "$arch: the tip was hidden for good $delay ms after the cursor's last motion"
+  check "$arch: hidden within $TIP_HIDE_LIMIT_MS ms of the last motion, and not shown again" \
+    hidden_soon_enough "$delay"
   cp "$TIP_FILE" "$E2E_ARTIFACTS/tip_$arch.txt" 2>/dev/null
   stop_orbiton
   check_eq "$arch: closing the panel ends it with 0" 0 $?
