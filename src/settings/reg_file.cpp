@@ -90,6 +90,8 @@ size_t nextInOrder(size_t count, size_t previous, Before before) {
 // ---- writing ----------------------------------------------------------------
 
 struct Out {
+    explicit Out(ByteSink& to) : sink(to) {}
+
     ByteSink& sink;
     bool ok = true;
     size_t column = 0;
@@ -234,7 +236,7 @@ bool write(const Key* keys, size_t keyCount, ByteSink& sink) {
             if (value.size > kMaxValueBytes || (value.size > 0 && value.data == nullptr)) return false;
         }
     }
-    Out out{sink};
+    Out out(sink);
     out.text(kRegedit4);
     out.lineEnd();
     size_t k = SIZE_MAX;
@@ -300,11 +302,14 @@ int hexDigit(unsigned char c) {
 }
 
 struct Parser {
+    Parser(const uint8_t* b, size_t n, WideToCp932 convert, void* convertContext, Error& e)
+        : bytes(b), size(n), toCp932(convert), context(convertContext), error(e) {}
+
     const uint8_t* bytes;
     size_t size;
     WideToCp932 toCp932;
     void* context;
-    OperationSink* sink;  // null while checking
+    OperationSink* sink = nullptr;  // null while checking
     Error& error;
 
     bool unicode = false;
@@ -594,7 +599,7 @@ bool read(const uint8_t* bytes, size_t size, WideToCp932 toCp932, void* context,
     if (size > 0 && bytes == nullptr) return false;
     // The parser is large (a line and a value): one serves both passes.
     static_assert(sizeof(Parser) < 64 * 1024, "the parser must fit a thread's stack");
-    Parser parser{bytes, size, toCp932, context, nullptr, error};
+    Parser parser(bytes, size, toCp932, context, error);
     if (!parser.run()) return false;
     parser.restart(&sink);
     return parser.run();

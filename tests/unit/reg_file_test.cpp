@@ -188,9 +188,13 @@ TEST(RegFileTest, LongHexListsWrapAsRegeditDoesAndReadBack) {
         ASSERT_NE(end, std::string::npos);
         const std::string line = text.substr(start, end - start);
         EXPECT_LE(line.size(), 80u) << line;
-        if (lines > 3) EXPECT_EQ(line.substr(0, 2), "  ") << line;
+        if (lines > 3) {
+            EXPECT_EQ(line.substr(0, 2), "  ") << line;
+        }
         if (end + 2 < text.size()) {
-            if (lines >= 3) EXPECT_EQ(line.back(), '\\') << line;
+            if (lines >= 3) {
+                EXPECT_EQ(line.back(), '\\') << line;
+            }
         } else {
             EXPECT_EQ(line.substr(line.size() - 2), "63");
         }
@@ -281,7 +285,7 @@ TEST(RegFileTest, EveryBadFileGivesOneErrorWithItsLineAndNothingElse) {
          "a key name with an empty part"},
         {"an unclosed section", good + "[HKEY_CURRENT_USER\\Software\\ORBITON\r\n", 5,
          "a section without its closing ]"},
-        {"text after a section", good + key + "x\r\n", 5, "text after a section's ]"},
+        {"text after a section", good + "[HKEY_CURRENT_USER\\Software\\ORBITON] x\r\n", 5, "text after a section's ]"},
         {"a value before any key", "REGEDIT4\r\n\r\n\"a\"=\"b\"\r\n", 3, "a value before any key"},
         {"an unterminated string", good + "\"a\"=\"b\r\n", 5, "a string without its closing quote"},
         {"an unterminated name", good + "\"a=\"b\"\r\n", 5, "expected = after the value name"},
