@@ -458,7 +458,9 @@ struct Parser {
                 return fail("a key name with an empty part");
             }
         }
-        std::memcpy(path, rest.data(), rest.size());
+        // The root's empty view may have a null data(), which memcpy must
+        // never see.
+        if (!rest.empty()) std::memcpy(path, rest.data(), rest.size());
         pathLength = rest.size();
         haveKey = true;
         if (sink) sink->key(std::string_view(path, pathLength));
