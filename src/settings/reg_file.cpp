@@ -440,7 +440,7 @@ struct Parser {
         if (!k.done()) {
             if (!k.take('\\')) return fail("a key outside HKEY_CURRENT_USER\\Software\\ORBITON");
             rest = full.substr(k.i);
-            if (rest.empty()) return fail("a key name with an empty part");
+            if (rest.empty() || rest[0] == '\\') return fail("a key name with an empty part");
         }
         if (rest.size() > kMaxNameBytes) return fail("a key name longer than 1024 bytes");
         for (size_t i = 0; i < rest.size(); ++i) {

@@ -281,6 +281,8 @@ TEST(RegFileTest, EveryBadFileGivesOneErrorWithItsLineAndNothingElse) {
         {"a value deletion", good + "\"ok\"=-\r\n", 5, "a deletion of a value"},
         {"an empty key part", good + "[HKEY_CURRENT_USER\\Software\\ORBITON\\A\\\\B]\r\n", 5,
          "a key name with an empty part"},
+        {"a separator first", good + "[HKEY_CURRENT_USER\\Software\\ORBITON\\\\A]\r\n", 5,
+         "a key name with an empty part"},
         {"a trailing separator", good + "[HKEY_CURRENT_USER\\Software\\ORBITON\\]\r\n", 5,
          "a key name with an empty part"},
         {"an unclosed section", good + "[HKEY_CURRENT_USER\\Software\\ORBITON\r\n", 5,
