@@ -265,8 +265,41 @@ def trace_seeds():
     write("trace_parse", "bad_count", dump(TRACE_BODY, end=len(TRACE_BODY) + 1))
 
 
+# ---- reg_file ----------------------------------------------------------------
+
+REG_BODY = [
+    "",
+    "[HKEY_CURRENT_USER\\Software\\ORBITON]",
+    '@="default"',
+    '"Path"="C:\\\\Program Files\\\\x \\"y\\""',
+    '"Count"=dword:0000001e',
+    '"Empty"=""',
+    "",
+    "[HKEY_CURRENT_USER\\Software\\ORBITON\\Slots]",
+    '"Bytes"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,\\',
+    "  17,18,19,1a",
+    '"Multi"=hex(7):61,00,00',
+]
+
+
+def reg_file_seeds():
+    text = "\r\n".join(["REGEDIT4"] + REG_BODY) + "\r\n"
+    write("reg_file", "regedit4", text.encode("ascii"))
+    write("reg_file", "regedit4_lf", text.replace("\r\n", "\n").encode("ascii"))
+    # A CP932 text whose trail bytes are 0x5C, and a key named with one.
+    sjis = (b"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\ORBITON\\\x95\x5c]\r\n"
+            b'"\x83\x5c"="\x94\x5c\\\\\x95\x5c"\r\n')
+    write("reg_file", "cp932", sjis)
+    write("reg_file", "cut_character", sjis[:-4])
+    unicode = "\r\n".join(["Windows Registry Editor Version 5.00"] + REG_BODY + ['"K"="\uff71\u955c"']) + "\r\n"
+    write("reg_file", "unicode", b"\xff\xfe" + unicode.encode("utf-16-le"))
+    write("reg_file", "outside", b"REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software]\r\n")
+    write("reg_file", "deletion", b'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\ORBITON]\r\n"a"=-\r\n')
+
+
 if __name__ == "__main__":
     settings_seeds()
     slot_seeds()
     tracker_seeds()
     trace_seeds()
+    reg_file_seeds()
