@@ -378,7 +378,8 @@ TEST(IniRegistry, AMalformedFileLosesNothing) {
             ASSERT_TRUE(registry.open(kIni));
             SettingsStore store(registry, model);
             store.load();
-            store.writeValueChecked("D0R", "D1", "2,calc.exe");
+            ASSERT_TRUE(store.writeValueChecked("D0R", "D1", "2,calc.exe"));
+            store.load();
         }
         const std::string& now = files.files[kIni];
         // Every byte of the old file is still there, in order.
