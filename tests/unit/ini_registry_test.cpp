@@ -228,6 +228,36 @@ TEST(IniRegistry, TextsComeBackAsTheyWereWritten) {
     EXPECT_STREQ(model.settings.waveFile, "C:\\音\\表=;[.wav");
 }
 
+// Names match as the registry's do, without regard to the case of
+// single-byte letters; a trail byte that looks like a letter is no letter.
+TEST(IniRegistry, NamesMatchWithoutCaseOfSingleByteLettersOnly) {
+    FakeFiles files;
+    files.files[kIni] = "";
+    IniRegistry registry(files);
+    ASSERT_TRUE(registry.open(kIni));
+    ConfigModel model;
+    SettingsStore store(registry, model);
+    struct Case {
+        const char* subKey;
+        const char* name;
+        const char* text;
+    };
+    // 0x83 0x41 and 0x83 0x61 are two different katakana.
+    const Case cases[] = {
+        {"d0r", "timer", "1"}, {"D0R", "TIMER", "2"}, {"Sec\x83\x41", "\x83\x41", "3"}, {"Sec\x83\x61", "\x83\x61", "4"},
+        {"Sec\x83\x41", "\x83\x61", "5"},
+    };
+    for (const Case& c : cases) ASSERT_TRUE(store.writeValueChecked(c.subKey, c.name, c.text)) << c.text;
+    EXPECT_EQ(storedText(files, "D0r", "Timer"), "2");
+    EXPECT_EQ(storedText(files, "Sec\x83\x41", "\x83\x41"), "3");
+    EXPECT_EQ(storedText(files, "Sec\x83\x61", "\x83\x61"), "4");
+    EXPECT_EQ(storedText(files, "Sec\x83\x41", "\x83\x61"), "5");
+    EXPECT_EQ(storedText(files, "Sec\x83\x61", "\x83\x41"), "<missing>");
+    // The name first written is the one the file keeps.
+    EXPECT_EQ(files.files[kIni],
+              "[d0r]\r\ntimer=2\r\n\r\n[Sec\x83\x41]\r\n\x83\x41=3\r\n\x83\x61=5\r\n\r\n[Sec\x83\x61]\r\n\x83\x61=4\r\n");
+}
+
 TEST(IniRegistry, WritesThatALineCannotHoldAreRefusedAndWriteNothing) {
     FakeFiles files;
     files.files[kIni] = "[D0R]\r\nD0=1,notepad.exe\r\n";
