@@ -1,10 +1,15 @@
 // The settings over an ini file built from the input: whatever its bytes,
-// the load and a write never crash, every byte the file held is still in
-// it afterwards, in order, and a fresh open reads back what was written and
-// finds nothing more to write. The first bytes choose whether the file can
+// the load and a write never crash, every line the file held is still in it
+// afterwards, in order (but for the lines of the values written, whose
+// texts change: a first run's presets and the one value the target writes),
+// and a fresh open reads back what was written and finds nothing more to
+// write. The first bytes choose whether the file can
 // be replaced.
 
+#include <strings.h>
+
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -46,12 +51,34 @@ struct Files : IniFiles {
     bool remove(const char* path) override { return files.erase(path) != 0; }
 };
 
-bool holdsInOrder(const std::string& whole, const std::string& part) {
+// Whether a line may hold one of the values written: a name the writes use
+// (in any case), blanks, then '='.
+bool mayBeWritten(const std::string& line) {
+    static const char* const names[] = {"iniset", "D4Flag", "D0", "D1", "D2", "D3", "D4"};
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos) return false;
+    for (const char* name : names) {
+        const size_t n = std::strlen(name);
+        if (line.size() - i < n || strncasecmp(line.c_str() + i, name, n) != 0) continue;
+        const size_t eq = line.find_first_not_of(" \t", i + n);
+        if (eq != std::string::npos && line[eq] == '=') return true;
+    }
+    return false;
+}
+
+// Every line of the old file that no write may change is in the new one, in order.
+bool keepsLines(const std::string& now, const std::string& old) {
     size_t at = 0;
-    for (char b : part) {
-        at = whole.find(b, at);
-        if (at == std::string::npos) return false;
-        ++at;
+    for (size_t start = 0; start < old.size();) {
+        size_t end = old.find('\n', start);
+        if (end == std::string::npos) end = old.size();
+        std::string line = old.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || mayBeWritten(line)) continue;
+        const size_t found = now.find(line, at);
+        if (found == std::string::npos) return false;
+        at = found + line.size();
     }
     return true;
 }
@@ -76,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::string& now = files.files[kIni];
     if (readOnly) FUZZ_CHECK(now == input, "a read-only file changed");
-    FUZZ_CHECK(holdsInOrder(now, input), "a byte of the file was lost");
+    FUZZ_CHECK(keepsLines(now, input), "a line of the file was lost");
     FUZZ_CHECK(files.files.size() == 1, "a temporary file was left");
     if (readOnly) return 0;
 
