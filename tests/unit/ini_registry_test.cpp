@@ -373,7 +373,39 @@ TEST(IniRegistry, AWriteKeepsEveryOtherByteOfTheFile) {
     EXPECT_EQ(model.gestures[5].slots[0].code, 12);
 }
 
-// Any bytes at all: no crash, and what the file held is still there.
+// Whether a line may hold one of the values a load and the test's write
+// change: a first run's presets and "D1": the name in any case, blanks, '='.
+bool mayBeWritten(const std::string& line) {
+    const size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos) return false;
+    const size_t eq = line.find('=', i);
+    if (eq == std::string::npos) return false;
+    std::string name = lower(line.substr(i, eq - i));
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+    for (const char* written : {"iniset", "d4flag", "d0", "d1", "d2", "d3", "d4"})
+        if (name == written) return true;
+    return false;
+}
+
+// Every line of the old file that no write may change is in the new one, in order.
+bool keepsLines(const std::string& now, const std::string& old) {
+    size_t at = 0;
+    for (size_t start = 0; start < old.size();) {
+        size_t end = old.find('\n', start);
+        if (end == std::string::npos) end = old.size();
+        std::string line = old.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || mayBeWritten(line)) continue;
+        const size_t found = now.find(line, at);
+        if (found == std::string::npos) return false;
+        at = found + line.size();
+    }
+    return true;
+}
+
+// Any bytes at all: no crash, and what the file held is still there, but
+// for the texts of the values written.
 TEST(IniRegistry, AMalformedFileLosesNothing) {
     std::vector<std::string> inputs = {
         "\xEF\xBB\xBF[ORBITON]\r\niniset=1\r\n",
@@ -386,6 +418,7 @@ TEST(IniRegistry, AMalformedFileLosesNothing) {
         "\x81",
         "[D0R]\nD0=\x81",
         "[\x81]\n\x81=\x81\n",
+        "[D0R]\nD0=5,mine\nmine=kept\n",  // a first run: the preset over D0, the rest kept
         "\n\n\n\r\r\n",
         std::string(5000, '['),
         std::string(5000, '='),
@@ -412,13 +445,7 @@ TEST(IniRegistry, AMalformedFileLosesNothing) {
             store.load();
         }
         const std::string& now = files.files[kIni];
-        // Every byte of the old file is still there, in order.
-        size_t at = 0;
-        for (char b : input) {
-            at = now.find(b, at);
-            ASSERT_NE(at, std::string::npos);
-            ++at;
-        }
+        EXPECT_TRUE(keepsLines(now, input)) << now;
         // The values written are read back, and the next start writes nothing.
         files.writes = 0;
         IniRegistry again(files);
