@@ -297,9 +297,24 @@ def reg_file_seeds():
     write("reg_file", "deletion", b'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\ORBITON]\r\n"a"=-\r\n')
 
 
+# ---- ini_registry --------------------------------------------------------
+# The first byte's lowest bit makes the file read-only: "[" (0x5B) is, ";"
+# (0x3B) is too, "\n" (0x0A) is not.
+
+def ini_seeds():
+    installed = (b"[ORBITON]\r\niniset=1\r\ntimer=40\r\n\r\n[D0R]\r\nD4Flag=False\r\nD0=1,notepad.exe\r\n"
+                 b"D1=0\r\n\r\n[D2R]\r\nD0=4,\x83v\x83\x8d\x83O\x83\x89\x83\x80\r\n")
+    write("ini_registry", "installed_read_only", installed)
+    write("ini_registry", "installed", b"\n" + installed)
+    write("ini_registry", "empty", b"")
+    write("ini_registry", "messy", b"\n; comment\nstray=1\n[orbiton]\niniset = 1\n[D0R]\nd1=x\n[D0R]\nD1=y\n"
+                                 b"[\x95\x5c]\n\x95\x5c=\x95\x5c\n[D0R")
+
+
 if __name__ == "__main__":
     settings_seeds()
     slot_seeds()
     tracker_seeds()
     trace_seeds()
     reg_file_seeds()
+    ini_seeds()

@@ -6,7 +6,7 @@
 #                                            (default 10000000), at low priority
 #   scripts/fuzz.sh --seconds S [TARGET...]  about S seconds each (the short form for CI)
 #
-# The targets: settings_load, slot_text, tracker, trace_parse, reg_file.
+# The targets: settings_load, slot_text, tracker, trace_parse, reg_file, ini_registry.
 # Each target grows its corpus in build/fuzz/corpus/<target>, starting from
 # the seeds in fuzz/seeds/<target>; a finding (an invariant broken, a
 # sanitizer report, a crash, a leak, an input slower than 10 s or one using
@@ -25,7 +25,7 @@ usage() {
   echo "usage: scripts/fuzz.sh [N] [TARGET...] | --seconds S [TARGET...]; targets: ${all[*]}" >&2
   exit 2
 }
-all=(settings_load slot_text tracker trace_parse reg_file)
+all=(settings_load slot_text tracker trace_parse reg_file ini_registry)
 runs=10000000 seconds=
 if [[ ${1:-} == --seconds ]]; then
   [[ ${2:-} =~ ^[0-9]+$ ]] || usage

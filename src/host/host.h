@@ -130,6 +130,9 @@ constexpr uint32_t REG_SZ_ = 1;
 constexpr long ERROR_SUCCESS_ = 0;
 constexpr long ERROR_FILE_NOT_FOUND_ = 2;
 constexpr long ERROR_ACCESS_DENIED_ = 5;
+constexpr long ERROR_INVALID_HANDLE_ = 6;
+constexpr long ERROR_NOT_ENOUGH_MEMORY_ = 8;
+constexpr long ERROR_INVALID_PARAMETER_ = 87;
 // An operation through a handle whose key has been deleted since it was opened.
 constexpr long ERROR_KEY_DELETED_ = 1018;
 constexpr long ERROR_MORE_DATA_ = 234;

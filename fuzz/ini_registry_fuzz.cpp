@@ -1,0 +1,121 @@
+// The settings over an ini file built from the input: whatever its bytes,
+// the load and a write never crash, every line the file held is still in it
+// afterwards, in order (but for the lines of the values written, whose
+// texts change: a first run's presets and the one value the target writes),
+// and a fresh open reads back what was written and finds nothing more to
+// write. The first bytes choose whether the file can
+// be replaced.
+
+#include <strings.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "fuzz_check.h"
+#include "settings/config_model.h"
+#include "settings/ini_registry.h"
+#include "settings/settings_store.h"
+
+using namespace orbiton;
+
+namespace {
+
+constexpr const char* kIni = "orbiton.ini";
+
+struct Files : IniFiles {
+    std::map<std::string, std::string> files;
+    bool readOnly = false;
+    int writes = 0;
+
+    ReadResult readWhole(const char* path, ByteBuffer& out) override {
+        out.clear();
+        auto it = files.find(path);
+        if (it == files.end()) return ReadResult::Missing;
+        return out.append(it->second.data(), it->second.size()) ? ReadResult::Read : ReadResult::Failed;
+    }
+    bool writeWhole(const char* path, const char* bytes, size_t count) override {
+        ++writes;
+        files[path] = std::string(bytes, count);
+        return true;
+    }
+    bool replace(const char* from, const char* to) override {
+        if (readOnly) return false;
+        auto it = files.find(from);
+        if (it == files.end()) return false;
+        files[to] = it->second;
+        files.erase(it);
+        return true;
+    }
+    bool remove(const char* path) override { return files.erase(path) != 0; }
+};
+
+// Whether a line may hold one of the values written: a name the writes use
+// (in any case), blanks, then '='.
+bool mayBeWritten(const std::string& line) {
+    static const char* const names[] = {"iniset", "D4Flag", "D0", "D1", "D2", "D3", "D4"};
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos) return false;
+    for (const char* name : names) {
+        const size_t n = std::strlen(name);
+        if (line.size() - i < n || strncasecmp(line.c_str() + i, name, n) != 0) continue;
+        const size_t eq = line.find_first_not_of(" \t", i + n);
+        if (eq != std::string::npos && line[eq] == '=') return true;
+    }
+    return false;
+}
+
+// Every line of the old file that no write may change is in the new one, in order.
+bool keepsLines(const std::string& now, const std::string& old) {
+    size_t at = 0;
+    for (size_t start = 0; start < old.size();) {
+        size_t end = old.find('\n', start);
+        if (end == std::string::npos) end = old.size();
+        std::string line = old.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || mayBeWritten(line)) continue;
+        const size_t found = now.find(line, at);
+        if (found == std::string::npos) return false;
+        at = found + line.size();
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const bool readOnly = size > 0 && (data[0] & 1);
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    Files files;
+    files.files[kIni] = input;
+    files.readOnly = readOnly;
+    {
+        IniRegistry registry(files);
+        FUZZ_CHECK(registry.open(kIni), "open failed");
+        ConfigModel model;
+        SettingsStore store(registry, model);
+        store.load();
+        const bool stored = store.writeValueChecked("D0R", "D1", "2,\x95\x5C.exe");
+        FUZZ_CHECK(stored != readOnly, "write %d read-only %d", stored, readOnly);
+        FUZZ_CHECK(registry.openKeys() <= 1, "%d keys open", registry.openKeys());
+    }
+    const std::string& now = files.files[kIni];
+    if (readOnly) FUZZ_CHECK(now == input, "a read-only file changed");
+    FUZZ_CHECK(keepsLines(now, input), "a line of the file was lost");
+    FUZZ_CHECK(files.files.size() == 1, "a temporary file was left");
+    if (readOnly) return 0;
+
+    files.writes = 0;
+    IniRegistry again(files);
+    FUZZ_CHECK(again.open(kIni), "reopen failed");
+    ConfigModel model;
+    SettingsStore store(again, model);
+    store.load();
+    FUZZ_CHECK(files.writes == 0, "the second load wrote %d times", files.writes);
+    char out[300];
+    FUZZ_CHECK(store.readStoredText("D0R", "D1", sizeof out, out) && std::string(out) == "2,\x95\x5C.exe",
+               "the value written is not read back");
+    return 0;
+}

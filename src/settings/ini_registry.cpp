@@ -1,0 +1,414 @@
+#include "settings/ini_registry.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "text/shift_jis.h"
+
+namespace orbiton {
+
+// ---- ByteBuffer ------------------------------------------------------------
+
+ByteBuffer::~ByteBuffer() { std::free(bytes); }
+
+bool ByteBuffer::append(const void* more, size_t count) {
+    if (count == 0) return true;
+    if (count > room - used) {
+        size_t wanted = room < 256 ? 256 : room;
+        while (wanted - used < count) {
+            if (wanted > SIZE_MAX / 2) return false;
+            wanted *= 2;
+        }
+        char* grown = static_cast<char*>(std::realloc(bytes, wanted));
+        if (grown == nullptr) return false;
+        bytes = grown;
+        room = wanted;
+    }
+    std::memcpy(bytes + used, more, count);
+    used += count;
+    return true;
+}
+
+bool ByteBuffer::appendText(const char* more) { return append(more, std::strlen(more)); }
+
+void ByteBuffer::swap(ByteBuffer& other) {
+    char* b = bytes;
+    bytes = other.bytes;
+    other.bytes = b;
+    const size_t u = used;
+    used = other.used;
+    other.used = u;
+    const size_t r = room;
+    room = other.room;
+    other.room = r;
+}
+
+namespace {
+
+constexpr const char* kSoftwareName = "Software";
+constexpr const char* kProductName = "ORBITON";
+
+struct Span {
+    const char* p = nullptr;
+    size_t n = 0;
+};
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+char folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Equal without regard to the case of single-byte letters; the bytes of a
+// double-byte character must be the same (its trail byte may look like a
+// letter).
+bool equalFolded(Span a, Span b) {
+    if (a.n != b.n) return false;
+    for (size_t i = 0; i < a.n; ++i) {
+        if (isShiftJisLeadByte(static_cast<unsigned char>(a.p[i]))) {
+            if (a.p[i] != b.p[i]) return false;
+            if (++i < a.n && a.p[i] != b.p[i]) return false;
+        } else if (folded(a.p[i]) != folded(b.p[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Span spanOf(const char* text) { return {text, std::strlen(text)}; }
+
+// Whether the text holds c as a character of its own (not as the trail
+// byte of a double-byte one).
+bool holdsSingle(Span s, char c) {
+    for (size_t i = 0; i < s.n; ++i) {
+        if (isShiftJisLeadByte(static_cast<unsigned char>(s.p[i]))) ++i;
+        else if (s.p[i] == c) return true;
+    }
+    return false;
+}
+
+// Whether the last character of a non-empty text is the single byte c.
+bool endsWithSingle(Span s, char c) {
+    size_t last = 0;
+    for (size_t i = 0; i < s.n; ++i) {
+        last = i;
+        if (isShiftJisLeadByte(static_cast<unsigned char>(s.p[i]))) ++i;
+    }
+    return s.n > 0 && last == s.n - 1 && s.p[last] == c;
+}
+
+Span trimmed(Span s) {
+    while (s.n > 0 && isBlank(s.p[0])) ++s.p, --s.n;
+    while (s.n > 0 && isBlank(s.p[s.n - 1])) --s.n;
+    return s;
+}
+
+// One line of the file: its bytes without the line end, and where the next begins.
+struct Line {
+    size_t start = 0;
+    size_t end = 0;   // the content's end: before "\r\n" or "\n"
+    size_t next = 0;  // after the line end
+};
+
+// The lines of the held bytes, one after the other.
+struct Lines {
+    const char* p;
+    size_t n;
+    size_t at = 0;
+
+    bool read(Line& line) {
+        if (at >= n) return false;
+        line.start = at;
+        const void* lf = std::memchr(p + at, '\n', n - at);
+        if (lf == nullptr) {
+            line.end = line.next = n;
+        } else {
+            const size_t i = static_cast<size_t>(static_cast<const char*>(lf) - p);
+            line.next = i + 1;
+            line.end = i > at && p[i - 1] == '\r' ? i - 1 : i;
+        }
+        at = line.next;
+        return true;
+    }
+};
+
+// "[name]", blanks around it allowed: the section's name.
+bool sectionHeader(Span content, Span& name) {
+    const Span t = trimmed(content);
+    if (t.n < 2 || t.p[0] != '[' || !endsWithSingle(t, ']')) return false;
+    name = {t.p + 1, t.n - 2};
+    return true;
+}
+
+// "name=text": the name without the blanks around it, the text exactly as
+// it is up to the line's end. A comment (';' or '#' first) is no value.
+bool valueLine(Span content, Span& name, Span& text) {
+    Span s = content;
+    while (s.n > 0 && isBlank(s.p[0])) ++s.p, --s.n;
+    if (s.n == 0 || s.p[0] == ';' || s.p[0] == '#' || s.p[0] == '[') return false;
+    // '=' is never the trail byte of a double-byte character.
+    const void* eq = std::memchr(s.p, '=', s.n);
+    if (eq == nullptr) return false;
+    const size_t at = static_cast<size_t>(static_cast<const char*>(eq) - s.p);
+    name = trimmed({s.p, at});
+    text = {s.p + at + 1, s.n - at - 1};
+    return name.n > 0;
+}
+
+// Names that a line gives back as the same name.
+bool validValueName(Span name) {
+    if (name.n == 0 || holdsSingle(name, '=') || holdsSingle(name, '\r') || holdsSingle(name, '\n')) return false;
+    const char first = name.p[0];
+    if (isBlank(first) || first == ';' || first == '#' || first == '[') return false;
+    return !isBlank(name.p[name.n - 1]);
+}
+
+bool validSectionName(Span name) {
+    if (name.n == 0 || name.n > IniRegistry::kMaxSectionBytes) return false;
+    if (holdsSingle(name, '[') || holdsSingle(name, ']') || holdsSingle(name, '\r') || holdsSingle(name, '\n'))
+        return false;
+    return !isBlank(name.p[0]) && !isBlank(name.p[name.n - 1]);
+}
+
+// Where a value is in the held bytes, and where a new one of its section goes.
+struct Place {
+    bool section = false;
+    size_t insertAt = 0;  // after the last value of the section's first header
+    bool value = false;
+    size_t textStart = 0;
+    size_t textEnd = 0;
+};
+
+Place locate(const ByteBuffer& bytes, Span section, Span valueName) {
+    Place place;
+    Lines lines{bytes.data(), bytes.size()};
+    Line line;
+    bool inSection = false;  // under a header of this name
+    bool inFirst = false;    // under its first header
+    while (lines.read(line)) {
+        const Span content{bytes.data() + line.start, line.end - line.start};
+        Span name, text;
+        if (sectionHeader(content, name)) {
+            inSection = equalFolded(name, section);
+            inFirst = inSection && !place.section;
+            if (inFirst) {
+                place.section = true;
+                place.insertAt = line.next;
+            }
+        } else if (inSection && valueLine(content, name, text)) {
+            if (inFirst) place.insertAt = line.next;
+            if (!place.value && valueName.n > 0 && equalFolded(name, valueName)) {
+                place.value = true;
+                place.textStart = static_cast<size_t>(text.p - bytes.data());
+                place.textEnd = place.textStart + text.n;
+            }
+        }
+    }
+    return place;
+}
+
+// The line end new lines take: the file's first one, "\r\n" when it has none.
+const char* lineEndOf(const ByteBuffer& bytes) {
+    if (bytes.size() == 0) return "\r\n";
+    const void* lf = std::memchr(bytes.data(), '\n', bytes.size());
+    if (lf == nullptr) return "\r\n";
+    const char* at = static_cast<const char*>(lf);
+    return at > bytes.data() && at[-1] == '\r' ? "\r\n" : "\n";
+}
+
+// The components of a subkey path, split at single-byte backslashes; empty
+// ones are passed over.
+struct PathParts {
+    const char* p;
+    bool next(Span& part) {
+        while (*p == '\\') ++p;
+        if (*p == '\0') return false;
+        const char* start = p;
+        while (*p != '\0' && *p != '\\') {
+            if (isShiftJisLeadByte(static_cast<unsigned char>(*p)) && p[1] != '\0') ++p;
+            ++p;
+        }
+        part = {start, static_cast<size_t>(p - start)};
+        return true;
+    }
+};
+
+}  // namespace
+
+// ---- IniRegistry -----------------------------------------------------------
+
+IniRegistry::~IniRegistry() = default;
+
+bool IniRegistry::open(const char* filePath) {
+    text.clear();
+    readable = false;
+    path[0] = temporary[0] = '\0';
+    const size_t length = std::strlen(filePath);
+    if (length >= kPathCapacity) return false;
+    std::memcpy(path, filePath, length + 1);
+    std::memcpy(temporary, filePath, length);
+    std::memcpy(temporary + length, kTemporarySuffix, std::strlen(kTemporarySuffix) + 1);
+    ByteBuffer read;
+    switch (files.readWhole(path, read)) {
+    case IniFiles::ReadResult::Read: text.swap(read); readable = true; return true;
+    case IniFiles::ReadResult::Missing: readable = true; return true;
+    case IniFiles::ReadResult::Failed: break;
+    }
+    return false;
+}
+
+int IniRegistry::openKeys() const {
+    int count = 0;
+    for (const OpenKey& k : keys) count += k.handle != 0;
+    return count;
+}
+
+const IniRegistry::OpenKey* IniRegistry::find(Hkey key) const {
+    if (!key) return nullptr;
+    for (const OpenKey& k : keys)
+        if (k.handle == key.value) return &k;
+    return nullptr;
+}
+
+long IniRegistry::walk(Hkey key, const char* subKey, bool create, Hkey* result) {
+    if (result == nullptr) return ERROR_INVALID_PARAMETER_;
+    Level level = kRoot;
+    char section[kMaxSectionBytes + 1] = {};
+    if (key != HKEY_CURRENT_USER_) {
+        const OpenKey* from = find(key);
+        if (from == nullptr) return ERROR_INVALID_HANDLE_;
+        level = from->level;
+        std::memcpy(section, from->section, sizeof section);
+    }
+    // A key that is not in the file's tree: not there to open, and not one
+    // the file can hold.
+    const long outside = create ? ERROR_ACCESS_DENIED_ : ERROR_FILE_NOT_FOUND_;
+    PathParts parts{subKey ? subKey : ""};
+    Span part;
+    while (parts.next(part)) {
+        switch (level) {
+        case kRoot:
+            if (!equalFolded(part, spanOf(kSoftwareName))) return outside;
+            level = kSoftware;
+            break;
+        case kSoftware:
+            if (!equalFolded(part, spanOf(kProductName))) return outside;
+            level = kProduct;
+            break;
+        case kProduct:
+            if (!validSectionName(part)) return create ? ERROR_INVALID_PARAMETER_ : ERROR_FILE_NOT_FOUND_;
+            if (!create && !locate(text, part, {}).section) return ERROR_FILE_NOT_FOUND_;
+            std::memcpy(section, part.p, part.n);
+            section[part.n] = '\0';
+            level = kSection;
+            break;
+        case kSection: return outside;
+        }
+    }
+    for (OpenKey& k : keys) {
+        if (k.handle != 0) continue;
+        k.handle = nextHandle++;
+        k.level = level;
+        std::memcpy(k.section, section, sizeof section);
+        *result = Hkey{k.handle};
+        return ERROR_SUCCESS_;
+    }
+    return ERROR_NOT_ENOUGH_MEMORY_;
+}
+
+long IniRegistry::regOpenKeyEx(Hkey key, const char* subKey, uint32_t, Hkey* result) {
+    return walk(key, subKey, false, result);
+}
+
+long IniRegistry::regCreateKeyEx(Hkey key, const char* subKey, const char*, uint32_t, uint32_t, Hkey* result) {
+    return walk(key, subKey, true, result);
+}
+
+long IniRegistry::regQueryValueEx(Hkey key, const char* name, uint32_t* type, uint8_t* data, uint32_t* size) {
+    const OpenKey* k = find(key);
+    if (k == nullptr) return ERROR_INVALID_HANDLE_;
+    if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER_;
+    if (k->level != kSection || name == nullptr || name[0] == '\0') return ERROR_FILE_NOT_FOUND_;
+    const Place place = locate(text, spanOf(k->section), spanOf(name));
+    if (!place.value) return ERROR_FILE_NOT_FOUND_;
+    const size_t length = place.textEnd - place.textStart;
+    if (length >= UINT32_MAX) return ERROR_NOT_ENOUGH_MEMORY_;
+    const uint32_t needed = static_cast<uint32_t>(length + 1);
+    if (type != nullptr) *type = REG_SZ_;
+    if (size == nullptr) return ERROR_SUCCESS_;
+    if (data == nullptr) {
+        *size = needed;
+        return ERROR_SUCCESS_;
+    }
+    if (*size < needed) {
+        *size = needed;
+        return ERROR_MORE_DATA_;
+    }
+    std::memcpy(data, text.data() + place.textStart, length);
+    data[length] = 0;
+    *size = needed;
+    return ERROR_SUCCESS_;
+}
+
+long IniRegistry::regSetValueEx(Hkey key, const char* name, uint32_t type, const uint8_t* data, uint32_t size) {
+    const OpenKey* k = find(key);
+    if (k == nullptr) return ERROR_INVALID_HANDLE_;
+    // The file holds values only in its sections.
+    if (k->level != kSection) return ERROR_ACCESS_DENIED_;
+    if (type != REG_SZ_ || (data == nullptr && size != 0) || name == nullptr) return ERROR_INVALID_PARAMETER_;
+    const char* bytes = reinterpret_cast<const char*>(data);
+    const void* nul = size ? std::memchr(bytes, '\0', size) : nullptr;
+    const Span value{size ? bytes : "", nul ? static_cast<size_t>(static_cast<const char*>(nul) - bytes) : size};
+    const Span valueName = spanOf(name);
+    if (!validValueName(valueName) || std::memchr(value.p, '\r', value.n) != nullptr ||
+        std::memchr(value.p, '\n', value.n) != nullptr)
+        return ERROR_INVALID_PARAMETER_;
+    if (!readable) return ERROR_ACCESS_DENIED_;
+
+    const Span section = spanOf(k->section);
+    const Place place = locate(text, section, valueName);
+    if (place.value && place.textEnd - place.textStart == value.n &&
+        std::memcmp(text.data() + place.textStart, value.p, value.n) == 0)
+        return ERROR_SUCCESS_;
+
+    const char* eol = lineEndOf(text);
+    ByteBuffer next;
+    bool ok = true;
+    if (place.value) {
+        ok = next.append(text.data(), place.textStart) && next.append(value.p, value.n) &&
+             next.append(text.data() + place.textEnd, text.size() - place.textEnd);
+    } else if (place.section) {
+        const bool broken = place.insertAt > 0 && text.data()[place.insertAt - 1] != '\n';
+        ok = next.append(text.data(), place.insertAt) && (!broken || next.appendText(eol)) &&
+             next.append(valueName.p, valueName.n) && next.append("=", 1) && next.append(value.p, value.n) &&
+             next.appendText(eol) && next.append(text.data() + place.insertAt, text.size() - place.insertAt);
+    } else {
+        const size_t n = text.size();
+        ok = next.append(text.data(), n) && (n == 0 || text.data()[n - 1] == '\n' || next.appendText(eol)) &&
+             (n == 0 || next.appendText(eol)) && next.append("[", 1) && next.append(section.p, section.n) &&
+             next.append("]", 1) && next.appendText(eol) && next.append(valueName.p, valueName.n) &&
+             next.append("=", 1) && next.append(value.p, value.n) && next.appendText(eol);
+    }
+    if (!ok) return ERROR_NOT_ENOUGH_MEMORY_;
+    return store(next) ? ERROR_SUCCESS_ : ERROR_ACCESS_DENIED_;
+}
+
+bool IniRegistry::store(ByteBuffer& next) {
+    if (!files.writeWhole(temporary, next.data(), next.size()) || !files.replace(temporary, path)) {
+        // The old file is whole; what is left of the new one goes.
+        files.remove(temporary);
+        return false;
+    }
+    text.swap(next);
+    return true;
+}
+
+long IniRegistry::regCloseKey(Hkey key) {
+    if (key == HKEY_CURRENT_USER_) return ERROR_SUCCESS_;
+    for (OpenKey& k : keys) {
+        if (k.handle == 0 || k.handle != key.value) continue;
+        k = OpenKey{};
+        return ERROR_SUCCESS_;
+    }
+    return ERROR_INVALID_HANDLE_;
+}
+
+}  // namespace orbiton

@@ -1,0 +1,566 @@
+#include "settings/ini_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "settings/config_model.h"
+#include "settings/settings_store.h"
+#include "support/fake_host.h"
+
+namespace orbiton {
+namespace {
+
+using testing::FakeHost;
+using testing::KEY_READ_;
+
+constexpr const char* kIni = "C:\\ORBITON\\orbiton.ini";
+const std::string kTemporary = std::string(kIni) + IniRegistry::kTemporarySuffix;
+
+// A folder of files in memory, with the faults of a disk.
+struct FakeFiles : IniFiles {
+    std::map<std::string, std::string> files;
+    bool readFails = false;       // the file is there but cannot be read
+    bool folderReadOnly = false;  // nothing new can be made in the folder
+    bool fileReadOnly = false;    // the ini cannot be replaced
+    bool diskFullAfterHalf = false;  // a write stops half way
+    bool crashBeforeRename = false;  // the program ends after the write: no rename, no clean-up
+    int writes = 0;
+    int replaces = 0;
+
+    ReadResult readWhole(const char* path, ByteBuffer& out) override {
+        out.clear();
+        auto it = files.find(path);
+        if (it == files.end()) return ReadResult::Missing;
+        if (readFails) return ReadResult::Failed;
+        return out.append(it->second.data(), it->second.size()) ? ReadResult::Read : ReadResult::Failed;
+    }
+    bool writeWhole(const char* path, const char* bytes, size_t count) override {
+        ++writes;
+        if (folderReadOnly || (fileReadOnly && path == std::string(kIni))) return false;
+        if (diskFullAfterHalf) {
+            files[path] = std::string(bytes, count / 2);
+            return false;
+        }
+        files[path] = std::string(bytes, count);
+        return true;
+    }
+    bool replace(const char* from, const char* to) override {
+        if (crashBeforeRename || fileReadOnly || folderReadOnly) return false;
+        auto it = files.find(from);
+        if (it == files.end()) return false;
+        ++replaces;
+        files[to] = it->second;
+        files.erase(it);
+        return true;
+    }
+    bool remove(const char* path) override {
+        if (crashBeforeRename) return false;
+        return files.erase(path) != 0;
+    }
+};
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The values of a file as the fake registry dumps its tree: read here on
+// its own terms, for the files the program wrote (every line a header or a
+// value or blank).
+std::vector<std::string> iniDump(const std::string& file) {
+    std::vector<std::string> out;
+    std::string section;
+    size_t at = 0;
+    while (at < file.size()) {
+        size_t end = file.find('\n', at);
+        if (end == std::string::npos) end = file.size();
+        std::string line = file.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (line.front() == '[') {
+            EXPECT_EQ(line.back(), ']') << line;
+            section = lower(line.substr(1, line.size() - 2));
+            continue;
+        }
+        const size_t eq = line.find('=');
+        EXPECT_NE(eq, std::string::npos) << line;
+        out.push_back("software\\orbiton\\" + section + "\\" + line.substr(0, eq) + "=" + line.substr(eq + 1));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Every field of a model, as text.
+std::string modelText(const ConfigModel& m) {
+    const AppSettings& s = m.settings;
+    std::string t = std::to_string(s.tickMs) + " " + std::to_string(s.minRadius) + " " +
+                    std::to_string(s.timeoutTicks) + " " + std::to_string(s.stopMode) + " " +
+                    std::to_string(s.beep) + std::to_string(s.confirm) + std::to_string(s.noMenu) +
+                    std::to_string(s.tip) + std::to_string(s.monitorZones) + std::to_string(s.fullScreenPause) +
+                    " " + std::to_string(static_cast<int>(s.language)) + " wave=" + s.waveFile;
+    for (const GestureConfig& g : m.gestures) {
+        t += "\n" + std::to_string(g.split) + " " + std::to_string(g.turnLevel);
+        for (const ActionSlot& slot : g.slots) t += " " + std::to_string(slot.code) + ":" + slot.param;
+    }
+    return t;
+}
+
+std::string contents(const IniRegistry& registry) {
+    return std::string(registry.contents().data(), registry.contents().size());
+}
+
+// The values of a tree as a fresh registry over the file reads them.
+std::string storedText(FakeFiles& files, const char* subKey, const char* name) {
+    IniRegistry registry(files);
+    EXPECT_TRUE(registry.open(kIni));
+    ConfigModel model;
+    SettingsStore store(registry, model);
+    char out[600];
+    return store.readStoredText(subKey, name, sizeof out, out) ? out : "<missing>";
+}
+
+TEST(IniRegistry, FirstRunWritesWhatTheRegistryGetsAndReloadReadsItAll) {
+    FakeHost host;
+    ConfigModel fromRegistry;
+    {
+        SettingsStore store(host, fromRegistry);
+        store.load();
+    }
+
+    FakeFiles files;
+    files.files[kIni] = "";
+    ConfigModel fromIni;
+    {
+        IniRegistry registry(files);
+        ASSERT_TRUE(registry.open(kIni));
+        {
+            SettingsStore store(registry, fromIni);
+            store.load();
+        }
+        EXPECT_EQ(registry.openKeys(), 0);
+        EXPECT_EQ(contents(registry), files.files[kIni]);
+    }
+    EXPECT_EQ(iniDump(files.files[kIni]), host.registryDump("Software\\ORBITON"));
+    EXPECT_EQ(modelText(fromIni), modelText(fromRegistry));
+    EXPECT_EQ(files.files.count(kTemporary), 0u);
+    // Each section once, the general one first, as the presets are written.
+    const std::string& file = files.files[kIni];
+    EXPECT_EQ(file.rfind("[ORBITON]\r\niniset=1\r\n", 0), 0u) << file;
+    for (GestureKind kind = 0; kind < kGestureKindCount; ++kind) {
+        const std::string header = std::string("[") + gestureKindName(kind) + "]";
+        EXPECT_NE(file.find(header), std::string::npos);
+        EXPECT_EQ(file.find(header), file.rfind(header));
+    }
+
+    // The second start reads every value back and writes nothing.
+    files.writes = 0;
+    IniRegistry again(files);
+    ASSERT_TRUE(again.open(kIni));
+    ConfigModel reloaded;
+    SettingsStore store(again, reloaded);
+    store.load();
+    EXPECT_EQ(files.writes, 0);
+    EXPECT_EQ(modelText(reloaded), modelText(fromRegistry));
+    for (const std::string& entry : host.registryDump("Software\\ORBITON")) {
+        const size_t slash = entry.rfind('\\', entry.find('='));
+        const std::string keyPath = entry.substr(0, slash);
+        const std::string subKey = keyPath.substr(keyPath.rfind('\\') + 1);
+        const std::string name = entry.substr(slash + 1, entry.find('=') - slash - 1);
+        char out[600];
+        ASSERT_TRUE(store.readStoredText(subKey.c_str(), name.c_str(), sizeof out, out)) << entry;
+        EXPECT_EQ(keyPath + "\\" + name + "=" + out, entry);
+    }
+}
+
+TEST(IniRegistry, TextsComeBackAsTheyWereWritten) {
+    const char* const texts[] = {
+        "4,プログラム マネージャ",
+        "1,C:\\表示\\ソフト.exe",  // 0x5C as the trail byte of 表 and ソ
+        "a=b=c",
+        ";not a comment",
+        "#nor this",
+        "[D0R]",
+        "[x",
+        "",
+        "  spaces around  ",
+        "\\\\server\\share\\chime.wav",
+        "\x81",  // a lead byte alone
+    };
+    FakeFiles files;
+    files.files[kIni] = "";
+    {
+        IniRegistry registry(files);
+        ASSERT_TRUE(registry.open(kIni));
+        ConfigModel model;
+        SettingsStore store(registry, model);
+        store.load();
+        for (const char* text : texts) {
+            SCOPED_TRACE(text);
+            ASSERT_TRUE(store.writeValueChecked("D1L", "D3", text));
+            ASSERT_TRUE(store.writeValueChecked("Extra", "name", text));
+            char out[600];
+            ASSERT_TRUE(store.readStoredText("D1L", "D3", sizeof out, out));
+            EXPECT_STREQ(out, text);
+            // A new registry over the file reads the same.
+            EXPECT_EQ(storedText(files, "D1L", "D3"), text);
+            EXPECT_EQ(storedText(files, "extra", "NAME"), text);
+            // The values around it are untouched.
+            EXPECT_EQ(storedText(files, "D1L", "D2"), "0");
+            EXPECT_EQ(storedText(files, "D1L", "D4"), "0");
+            EXPECT_EQ(storedText(files, "D2L", "D0"), "11");
+        }
+    }
+    // The wave file's path through load.
+    IniRegistry registry(files);
+    ASSERT_TRUE(registry.open(kIni));
+    ConfigModel model;
+    SettingsStore store(registry, model);
+    ASSERT_TRUE(store.writeValueChecked(kGeneralSubkey, "wave", "C:\\音\\表=;[.wav"));
+    store.load();
+    EXPECT_STREQ(model.settings.waveFile, "C:\\音\\表=;[.wav");
+}
+
+// Names match as the registry's do, without regard to the case of
+// single-byte letters; a trail byte that looks like a letter is no letter.
+TEST(IniRegistry, NamesMatchWithoutCaseOfSingleByteLettersOnly) {
+    FakeFiles files;
+    files.files[kIni] = "";
+    IniRegistry registry(files);
+    ASSERT_TRUE(registry.open(kIni));
+    ConfigModel model;
+    SettingsStore store(registry, model);
+    struct Case {
+        const char* subKey;
+        const char* name;
+        const char* text;
+    };
+    // 0x83 0x41 and 0x83 0x61 are two different katakana.
+    const Case cases[] = {
+        {"d0r", "timer", "1"}, {"D0R", "TIMER", "2"}, {"Sec\x83\x41", "\x83\x41", "3"}, {"Sec\x83\x61", "\x83\x61", "4"},
+        {"Sec\x83\x41", "\x83\x61", "5"},
+    };
+    for (const Case& c : cases) ASSERT_TRUE(store.writeValueChecked(c.subKey, c.name, c.text)) << c.text;
+    EXPECT_EQ(storedText(files, "D0r", "Timer"), "2");
+    EXPECT_EQ(storedText(files, "Sec\x83\x41", "\x83\x41"), "3");
+    EXPECT_EQ(storedText(files, "Sec\x83\x61", "\x83\x61"), "4");
+    EXPECT_EQ(storedText(files, "Sec\x83\x41", "\x83\x61"), "5");
+    EXPECT_EQ(storedText(files, "Sec\x83\x61", "\x83\x41"), "<missing>");
+    // The name first written is the one the file keeps.
+    EXPECT_EQ(files.files[kIni],
+              "[d0r]\r\ntimer=2\r\n\r\n[Sec\x83\x41]\r\n\x83\x41=3\r\n\x83\x61=5\r\n\r\n[Sec\x83\x61]\r\n\x83\x61=4\r\n");
+}
+
+TEST(IniRegistry, WritesThatALineCannotHoldAreRefusedAndWriteNothing) {
+    FakeFiles files;
+    files.files[kIni] = "[D0R]\r\nD0=1,notepad.exe\r\n";
+    IniRegistry registry(files);
+    ASSERT_TRUE(registry.open(kIni));
+    Hkey key;
+    ASSERT_EQ(registry.regCreateKeyEx(HKEY_CURRENT_USER_, "Software\\ORBITON\\D0R", "", 0, KEY_ALL_ACCESS_, &key),
+              ERROR_SUCCESS_);
+    struct Case {
+        const char* name;
+        uint32_t type;
+        std::string data;
+    };
+    const Case cases[] = {
+        {"D0", REG_SZ_, std::string("a\r\nb", 5)}, {"D0", REG_SZ_, std::string("a\nb", 4)},
+        {"D0", REG_SZ_, std::string("\r", 2)},     {"D0", 4 /* REG_DWORD */, std::string("\1\0\0\0", 4)},
+        {"D0", 3 /* REG_BINARY */, "x"},           {"a=b", REG_SZ_, std::string("x", 2)},
+        {"[x", REG_SZ_, std::string("x", 2)},      {";x", REG_SZ_, std::string("x", 2)},
+        {" x", REG_SZ_, std::string("x", 2)},      {"x ", REG_SZ_, std::string("x", 2)},
+        {"", REG_SZ_, std::string("x", 2)},        {"a\nb", REG_SZ_, std::string("x", 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(registry.regSetValueEx(key, c.name, c.type, reinterpret_cast<const uint8_t*>(c.data.data()),
+                                         static_cast<uint32_t>(c.data.size())),
+                  ERROR_INVALID_PARAMETER_);
+    }
+    EXPECT_EQ(files.writes, 0);
+    EXPECT_EQ(files.files[kIni], "[D0R]\r\nD0=1,notepad.exe\r\n");
+    // Section names that a header cannot hold.
+    for (const char* sub : {"Software\\ORBITON\\a]b", "Software\\ORBITON\\[a", "Software\\ORBITON\\ a"}) {
+        Hkey other;
+        EXPECT_EQ(registry.regCreateKeyEx(HKEY_CURRENT_USER_, sub, "", 0, KEY_ALL_ACCESS_, &other),
+                  ERROR_INVALID_PARAMETER_)
+            << sub;
+    }
+    // Keys outside the tree.
+    for (const char* sub : {"Software\\Other", "Environment", "Software\\ORBITON\\D0R\\deeper"}) {
+        Hkey other;
+        EXPECT_EQ(registry.regCreateKeyEx(HKEY_CURRENT_USER_, sub, "", 0, KEY_ALL_ACCESS_, &other),
+                  ERROR_ACCESS_DENIED_)
+            << sub;
+        EXPECT_EQ(registry.regOpenKeyEx(HKEY_CURRENT_USER_, sub, KEY_ALL_ACCESS_, &other), ERROR_FILE_NOT_FOUND_)
+            << sub;
+    }
+    registry.regCloseKey(key);
+    EXPECT_EQ(registry.openKeys(), 0);
+}
+
+// What the file held beyond the values stays as it was: a write changes
+// the one text, or adds its line to its section.
+TEST(IniRegistry, AWriteKeepsEveryOtherByteOfTheFile) {
+    const std::string original =
+        "; my settings\n"
+        "stray=before any section\n"
+        "\n"
+        "[orbiton]\n"
+        "iniset = 1\n"
+        "timer=40\n"
+        "\n"
+        "[Other program]\n"
+        "timer=7\n"
+        "[D0R]\r\n"
+        "d0=2,calc.exe\r\n"
+        "garbage line without equals\n"
+        "d0=shadowed\n"
+        "[ORBITON]\n"
+        "MinRadius=12";
+    FakeFiles files;
+    files.files[kIni] = original;
+    IniRegistry registry(files);
+    ASSERT_TRUE(registry.open(kIni));
+    ConfigModel model;
+    SettingsStore store(registry, model);
+    store.load();
+    EXPECT_EQ(files.writes, 0);  // "iniset = 1": no first run
+    EXPECT_EQ(model.settings.tickMs, 40);
+    EXPECT_EQ(model.settings.minRadius, 12);  // from the second header of the section
+    EXPECT_EQ(model.gestures[0].slots[0].code, 2);
+    EXPECT_STREQ(model.gestures[0].slots[0].param, "calc.exe");
+
+    struct Case {
+        const char* subKey;
+        const char* name;
+        const char* text;
+        std::string expected;
+    };
+    std::string expected = original;
+    const Case cases[] = {
+        {"ORBITON", "TIMER", "60", "timer=60\n"},
+        {"D0R", "D0", "5,メモ帳", "d0=5,メモ帳\r\n"},
+        {"ORBITON", "MinRadius", "13", "MinRadius=13"},
+        {"ORBITON", "beep", "True", "timer=60\nbeep=True\n"},
+        {"D2L", "D0", "12", "MinRadius=13\n\n[D2L]\nD0=12\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(store.writeValueChecked(c.subKey, c.name, c.text));
+        // The expected file: the original with this one change.
+        if (std::strcmp(c.name, "TIMER") == 0) expected.replace(expected.find("timer=40\n"), 9, c.expected);
+        if (std::strcmp(c.name, "D0") == 0 && std::strcmp(c.subKey, "D0R") == 0)
+            expected.replace(expected.find("d0=2,calc.exe\r\n"), 15, c.expected);
+        if (std::strcmp(c.name, "MinRadius") == 0)
+            expected.replace(expected.find("MinRadius=12"), 12, c.expected);
+        if (std::strcmp(c.name, "beep") == 0) expected.replace(expected.find("timer=60\n"), 9, c.expected);
+        if (std::strcmp(c.subKey, "D2L") == 0) expected.replace(expected.find("MinRadius=13"), 12, c.expected);
+        EXPECT_EQ(files.files[kIni], expected);
+    }
+    store.load();
+    EXPECT_EQ(model.settings.tickMs, 60);
+    EXPECT_TRUE(model.settings.beep);
+    EXPECT_EQ(model.gestures[0].slots[0].code, 5);
+    EXPECT_EQ(model.gestures[5].slots[0].code, 12);
+}
+
+// Whether a line may hold one of the values a load and the test's write
+// change: a first run's presets and "D1": the name in any case, blanks, '='.
+bool mayBeWritten(const std::string& line) {
+    const size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos) return false;
+    const size_t eq = line.find('=', i);
+    if (eq == std::string::npos) return false;
+    std::string name = lower(line.substr(i, eq - i));
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+    for (const char* written : {"iniset", "d4flag", "d0", "d1", "d2", "d3", "d4"})
+        if (name == written) return true;
+    return false;
+}
+
+// Every line of the old file that no write may change is in the new one, in order.
+bool keepsLines(const std::string& now, const std::string& old) {
+    size_t at = 0;
+    for (size_t start = 0; start < old.size();) {
+        size_t end = old.find('\n', start);
+        if (end == std::string::npos) end = old.size();
+        std::string line = old.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || mayBeWritten(line)) continue;
+        const size_t found = now.find(line, at);
+        if (found == std::string::npos) return false;
+        at = found + line.size();
+    }
+    return true;
+}
+
+// Any bytes at all: no crash, and what the file held is still there, but
+// for the texts of the values written.
+TEST(IniRegistry, AMalformedFileLosesNothing) {
+    std::vector<std::string> inputs = {
+        "\xEF\xBB\xBF[ORBITON]\r\niniset=1\r\n",
+        "[ORBITON",
+        "[ORBITON]\riniset=1\rtimer=9\r",
+        std::string("[ORBITON]\n\0iniset=1\n", 20),
+        std::string("[ORB\0ITON]\niniset=1\n", 20),
+        "[]\n=x\n==\n[\n]\n",
+        "[ORBITON]\niniset",
+        "\x81",
+        "[D0R]\nD0=\x81",
+        "[\x81]\n\x81=\x81\n",
+        "[D0R]\nD0=5,mine\nmine=kept\n",  // a first run: the preset over D0, the rest kept
+        "\n\n\n\r\r\n",
+        std::string(5000, '['),
+        std::string(5000, '='),
+    };
+    std::mt19937 random(19);
+    for (int i = 0; i < 300; ++i) {
+        std::string bytes(random() % 200, '\0');
+        const char alphabet[] = "[]=;#\r\n \tORBITONinset1D0R\x81\x5C\x9F\xE0";
+        for (char& b : bytes)
+            b = random() % 4 == 0 ? static_cast<char>(random()) : alphabet[random() % (sizeof alphabet - 1)];
+        inputs.push_back(bytes);
+    }
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(::testing::PrintToString(input.substr(0, 40)));
+        FakeFiles files;
+        files.files[kIni] = input;
+        ConfigModel model;
+        {
+            IniRegistry registry(files);
+            ASSERT_TRUE(registry.open(kIni));
+            SettingsStore store(registry, model);
+            store.load();
+            ASSERT_TRUE(store.writeValueChecked("D0R", "D1", "2,calc.exe"));
+            store.load();
+        }
+        const std::string& now = files.files[kIni];
+        EXPECT_TRUE(keepsLines(now, input)) << now;
+        // The values written are read back, and the next start writes nothing.
+        files.writes = 0;
+        IniRegistry again(files);
+        ASSERT_TRUE(again.open(kIni));
+        ConfigModel reloaded;
+        SettingsStore store(again, reloaded);
+        store.load();
+        EXPECT_EQ(files.writes, 0);
+        char out[600];
+        ASSERT_TRUE(store.readStoredText("D0R", "D1", sizeof out, out));
+        EXPECT_STREQ(out, "2,calc.exe");
+        EXPECT_EQ(modelText(reloaded), modelText(model));
+    }
+}
+
+TEST(IniRegistry, AFailedReplaceLeavesTheOldFileWhole) {
+    struct Fault {
+        const char* name;
+        bool FakeFiles::*flag;
+        bool temporaryLeft;  // a crash leaves the temporary file; a failure takes it away
+    };
+    const Fault faults[] = {
+        {"crash between write and rename", &FakeFiles::crashBeforeRename, true},
+        {"disk full in the middle of the write", &FakeFiles::diskFullAfterHalf, false},
+        {"read-only file", &FakeFiles::fileReadOnly, false},
+        {"folder that cannot be written", &FakeFiles::folderReadOnly, false},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        FakeFiles files;
+        files.files[kIni] = "";
+        {
+            IniRegistry registry(files);
+            ASSERT_TRUE(registry.open(kIni));
+            ConfigModel model;
+            SettingsStore store(registry, model);
+            store.load();
+            ASSERT_TRUE(store.writeValueChecked("D0R", "D0", "2,calc.exe"));
+        }
+        const std::string before = files.files[kIni];
+
+        IniRegistry registry(files);
+        ASSERT_TRUE(registry.open(kIni));
+        ConfigModel model;
+        SettingsStore store(registry, model);
+        store.load();
+        files.*fault.flag = true;
+        EXPECT_FALSE(store.writeValueChecked("D0R", "D0", "3,other.exe"));
+        EXPECT_FALSE(store.writeValueChecked("D2L", "NewValue", "x"));
+        EXPECT_EQ(files.files[kIni], before);
+        EXPECT_EQ(files.files.count(kTemporary), fault.temporaryLeft ? 1u : 0u);
+        // The program goes on with what the file holds.
+        store.load();
+        EXPECT_EQ(model.gestures[0].slots[0].code, 2);
+        char out[600];
+        EXPECT_FALSE(store.readStoredText("D2L", "NewValue", sizeof out, out));
+        EXPECT_EQ(storedText(files, "D0R", "D0"), "2,calc.exe");
+
+        // Once the disk takes writes again, a write replaces the file (and
+        // a temporary file left over).
+        files.*fault.flag = false;
+        EXPECT_TRUE(store.writeValueChecked("D0R", "D0", "3,other.exe"));
+        EXPECT_EQ(storedText(files, "D0R", "D0"), "3,other.exe");
+        EXPECT_EQ(storedText(files, "D1R", "D4"), "83");
+        EXPECT_EQ(files.files.count(kTemporary), 0u);
+    }
+}
+
+TEST(IniRegistry, ARefusedFileRunsWithWhatWasRead) {
+    const std::string userFile = "[ORBITON]\r\niniset=1\r\ntimer=30\r\n[D0R]\r\nD0=2,calc.exe\r\n";
+    struct Case {
+        const char* name;
+        std::string file;
+        bool readFails;
+        std::string model;  // "user": the user's values; "defaults": those of no values at all
+    };
+    const Case cases[] = {
+        {"read-only, the user's settings", userFile, false, "user"},
+        {"read-only and empty", "", false, "defaults"},
+        {"unreadable", userFile, true, "defaults"},
+    };
+    ConfigModel defaults;
+    {
+        FakeHost host;
+        host.limitKeyAccess("Software\\ORBITON", KEY_READ_);  // nothing can be written
+        SettingsStore store(host, defaults);
+        store.load();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeFiles files;
+        files.files[kIni] = c.file;
+        files.fileReadOnly = true;
+        files.readFails = c.readFails;
+        IniRegistry registry(files);
+        EXPECT_EQ(registry.open(kIni), !c.readFails);
+        EXPECT_EQ(registry.writable(), !c.readFails);
+        ConfigModel model;
+        SettingsStore store(registry, model);
+        store.load();
+        if (c.model == "user") {
+            EXPECT_EQ(model.settings.tickMs, 30);
+            EXPECT_EQ(model.gestures[0].slots[0].code, 2);
+            EXPECT_STREQ(model.gestures[0].slots[0].param, "calc.exe");
+        } else {
+            EXPECT_EQ(modelText(model), modelText(defaults));
+        }
+        EXPECT_FALSE(store.writeValueChecked("ORBITON", "timer", "99"));
+        EXPECT_EQ(files.files[kIni], c.file);
+        EXPECT_EQ(files.files.count(kTemporary), 0u);
+        // A file that could not be read is never written over, not even tried.
+        if (c.readFails) EXPECT_EQ(files.writes, 0);
+        else EXPECT_GT(files.writes, 0);
+    }
+}
+
+}  // namespace
+}  // namespace orbiton
