@@ -169,6 +169,15 @@ struct FuzzRegistry : Registry {
         changes.push_back({k->first, name, bytes});
         return ERROR_SUCCESS_;
     }
+    // The store reads and writes values by name; it never walks a tree.
+    long regEnumKeyEx(Hkey, uint32_t, char*, uint32_t*) override {
+        FUZZ_CHECK(false, "the store enumerated subkeys");
+        return ERROR_NO_MORE_ITEMS_;
+    }
+    long regEnumValue(Hkey, uint32_t, char*, uint32_t*, uint32_t*) override {
+        FUZZ_CHECK(false, "the store enumerated values");
+        return ERROR_NO_MORE_ITEMS_;
+    }
     long regCloseKey(Hkey key) override {
         auto h = handle(key);
         FUZZ_CHECK(h != open.end(), "a key handle closed that is not open");

@@ -136,6 +136,13 @@ constexpr long ERROR_INVALID_PARAMETER_ = 87;
 // An operation through a handle whose key has been deleted since it was opened.
 constexpr long ERROR_KEY_DELETED_ = 1018;
 constexpr long ERROR_MORE_DATA_ = 234;
+constexpr long ERROR_NO_MORE_ITEMS_ = 259;
+// A name or text with a character that code page 932 cannot hold.
+constexpr long ERROR_NO_UNICODE_TRANSLATION_ = 1113;
+constexpr uint32_t KEY_READ_ = 0x20019;
+// The longest key name and value name the registry holds, in characters.
+constexpr uint32_t kMaxRegistryKeyName = 255;
+constexpr uint32_t kMaxRegistryValueName = 16383;
 
 // Virtual keys
 constexpr int VK_LBUTTON_ = 0x01;
@@ -317,6 +324,13 @@ struct Registry {
     virtual long regSetValueEx(Hkey key, const char* name, uint32_t type, const uint8_t* data,
                                uint32_t size) = 0;
     virtual long regCloseKey(Hkey key) = 0;
+    // The index-th subkey's or value's name, for a walk over a whole tree
+    // (index from 0 until ERROR_NO_MORE_ITEMS_). nameSize is the buffer's
+    // size in bytes on entry, the name's length without its NUL on success,
+    // and the size a name needs with its NUL when ERROR_MORE_DATA_ says the
+    // buffer is too small. A value's type comes with its name.
+    virtual long regEnumKeyEx(Hkey key, uint32_t index, char* name, uint32_t* nameSize) = 0;
+    virtual long regEnumValue(Hkey key, uint32_t index, char* name, uint32_t* nameSize, uint32_t* type) = 0;
 
 protected:
     ~Registry() = default;

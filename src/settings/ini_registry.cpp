@@ -401,6 +401,92 @@ bool IniRegistry::store(ByteBuffer& next) {
     return true;
 }
 
+namespace {
+
+// A name handed out as the registry does: its length without the NUL, or
+// the size it needs with it.
+long giveName(Span found, char* name, uint32_t* nameSize) {
+    if (found.n + 1 > *nameSize) {
+        *nameSize = found.n + 1 > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(found.n + 1);
+        return ERROR_MORE_DATA_;
+    }
+    if (found.n) std::memcpy(name, found.p, found.n);
+    name[found.n] = '\0';
+    *nameSize = static_cast<uint32_t>(found.n);
+    return ERROR_SUCCESS_;
+}
+
+// Whether a section header or a value of this name comes in the held bytes
+// before offset end (under a header of section, for a value).
+bool namedBefore(const ByteBuffer& bytes, size_t end, Span section, Span wanted, bool value) {
+    Lines lines{bytes.data(), end};
+    Line line;
+    bool inSection = false;
+    while (lines.read(line)) {
+        const Span content{bytes.data() + line.start, line.end - line.start};
+        Span name, text;
+        if (sectionHeader(content, name)) {
+            if (!value && validSectionName(name) && equalFolded(name, wanted)) return true;
+            inSection = value && equalFolded(name, section);
+        } else if (inSection && valueLine(content, name, text) && equalFolded(name, wanted)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+long IniRegistry::regEnumKeyEx(Hkey key, uint32_t index, char* name, uint32_t* nameSize) {
+    if (name == nullptr || nameSize == nullptr) return ERROR_INVALID_PARAMETER_;
+    Level level = kRoot;
+    if (key != HKEY_CURRENT_USER_) {
+        const OpenKey* k = find(key);
+        if (k == nullptr) return ERROR_INVALID_HANDLE_;
+        level = k->level;
+    }
+    if (level == kRoot || level == kSoftware)
+        return index == 0 ? giveName(spanOf(level == kRoot ? kSoftwareName : kProductName), name, nameSize)
+                          : ERROR_NO_MORE_ITEMS_;
+    if (level != kProduct) return ERROR_NO_MORE_ITEMS_;
+    Lines lines{text.data(), text.size()};
+    Line line;
+    uint32_t at = 0;
+    while (lines.read(line)) {
+        Span found;
+        if (!sectionHeader({text.data() + line.start, line.end - line.start}, found) || !validSectionName(found) ||
+            namedBefore(text, line.start, {}, found, false))
+            continue;
+        if (at++ == index) return giveName(found, name, nameSize);
+    }
+    return ERROR_NO_MORE_ITEMS_;
+}
+
+long IniRegistry::regEnumValue(Hkey key, uint32_t index, char* name, uint32_t* nameSize, uint32_t* type) {
+    if (name == nullptr || nameSize == nullptr) return ERROR_INVALID_PARAMETER_;
+    const OpenKey* k = find(key);
+    if (k == nullptr) return ERROR_INVALID_HANDLE_;
+    if (k->level != kSection) return ERROR_NO_MORE_ITEMS_;
+    const Span section = spanOf(k->section);
+    Lines lines{text.data(), text.size()};
+    Line line;
+    bool inSection = false;
+    uint32_t at = 0;
+    while (lines.read(line)) {
+        const Span content{text.data() + line.start, line.end - line.start};
+        Span found, value;
+        if (sectionHeader(content, found)) {
+            inSection = equalFolded(found, section);
+        } else if (inSection && valueLine(content, found, value) &&
+                   !namedBefore(text, line.start, section, found, true) && at++ == index) {
+            const long rc = giveName(found, name, nameSize);
+            if (rc == ERROR_SUCCESS_ && type != nullptr) *type = REG_SZ_;
+            return rc;
+        }
+    }
+    return ERROR_NO_MORE_ITEMS_;
+}
+
 long IniRegistry::regCloseKey(Hkey key) {
     if (key == HKEY_CURRENT_USER_) return ERROR_SUCCESS_;
     for (OpenKey& k : keys) {

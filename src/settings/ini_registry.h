@@ -117,6 +117,12 @@ public:
     long regQueryValueEx(Hkey key, const char* name, uint32_t* type, uint8_t* data, uint32_t* size) override;
     long regSetValueEx(Hkey key, const char* name, uint32_t type, const uint8_t* data, uint32_t size) override;
     long regCloseKey(Hkey key) override;
+    // The product key's subkeys are its sections in the order of their
+    // first headers (a name once, whatever its case); a section's values
+    // are its names in file order, every one REG_SZ_, each the first line
+    // of its name, as a read finds them.
+    long regEnumKeyEx(Hkey key, uint32_t index, char* name, uint32_t* nameSize) override;
+    long regEnumValue(Hkey key, uint32_t index, char* name, uint32_t* nameSize, uint32_t* type) override;
 
     // Longest section name, in bytes.
     static constexpr size_t kMaxSectionBytes = 255;

@@ -322,6 +322,9 @@ long FakeHost::regCreateKeyEx(Hkey key, const char* subKey, const char*, uint32_
     if (path.rfind('\x01', 0) == 0) return ERROR_FILE_NOT_FOUND_;
     if (keys.count(path) == 0) {
         keys[path];
+        const auto base = key == HKEY_CURRENT_USER_ ? std::string() : handles.at(key).path;
+        const auto shown = keyCase.find(base);
+        rememberCase(join(shown == keyCase.end() ? base : shown->second, subKey ? subKey : ""));
         ++registryWrites;
     } else if (const long denied = grant(path, access)) {
         return denied;
@@ -371,6 +374,71 @@ long FakeHost::regSetValueEx(Hkey key, const char* name, uint32_t type, const ui
 }
 
 long FakeHost::regCloseKey(Hkey key) { return handles.erase(key) ? ERROR_SUCCESS_ : ERROR_FILE_NOT_FOUND_; }
+
+void FakeHost::rememberCase(const std::string& written) {
+    for (size_t at = 0;; ++at) {
+        at = written.find('\\', at);
+        const std::string prefix = written.substr(0, at);
+        keyCase.emplace(lower(prefix), prefix);
+        if (at == std::string::npos) return;
+    }
+}
+
+namespace {
+
+// A name handed back as the registry does: the length without its NUL, or
+// the size needed with it when the buffer is too small.
+long giveName(const std::string& text, char* name, uint32_t* nameSize) {
+    if (name == nullptr || nameSize == nullptr) return ERROR_INVALID_PARAMETER_;
+    if (text.size() + 1 > *nameSize) {
+        *nameSize = static_cast<uint32_t>(text.size() + 1);
+        return ERROR_MORE_DATA_;
+    }
+    std::memcpy(name, text.c_str(), text.size() + 1);
+    *nameSize = static_cast<uint32_t>(text.size());
+    return ERROR_SUCCESS_;
+}
+
+}  // namespace
+
+long FakeHost::regEnumKeyEx(Hkey key, uint32_t index, char* name, uint32_t* nameSize) {
+    std::string path;
+    if (key != HKEY_CURRENT_USER_) {
+        auto h = handles.find(key);
+        if (h == handles.end()) return ERROR_INVALID_HANDLE_;
+        if (h->second.deleted) return ERROR_KEY_DELETED_;
+        if ((h->second.access & KEY_ENUMERATE_SUB_KEYS_) == 0) return ERROR_ACCESS_DENIED_;
+        path = h->second.path;
+    }
+    // The subkeys are the next component of every key below this one, in
+    // the order of their lower-case names.
+    const std::string prefix = path.empty() ? std::string() : path + "\\";
+    std::vector<std::string> children;
+    for (const auto& [keyPath, unused] : keys) {
+        if (keyPath.size() <= prefix.size() || keyPath.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string child = keyPath.substr(0, keyPath.find('\\', prefix.size()));
+        if (children.empty() || children.back() != child) children.push_back(child);
+    }
+    std::sort(children.begin(), children.end());
+    children.erase(std::unique(children.begin(), children.end()), children.end());
+    if (index >= children.size()) return ERROR_NO_MORE_ITEMS_;
+    const auto shown = keyCase.find(children[index]);
+    const std::string& full = shown == keyCase.end() ? children[index] : shown->second;
+    return giveName(full.substr(prefix.size()), name, nameSize);
+}
+
+long FakeHost::regEnumValue(Hkey key, uint32_t index, char* name, uint32_t* nameSize, uint32_t* type) {
+    auto h = handles.find(key);
+    if (h == handles.end()) return ERROR_INVALID_HANDLE_;
+    if (h->second.deleted) return ERROR_KEY_DELETED_;
+    if ((h->second.access & KEY_QUERY_VALUE_) == 0) return ERROR_ACCESS_DENIED_;
+    auto k = keys.find(h->second.path);
+    if (k == keys.end() || index >= k->second.values.size()) return ERROR_NO_MORE_ITEMS_;
+    auto v = std::next(k->second.values.begin(), index);
+    const long rc = giveName(v->second.first, name, nameSize);
+    if (rc == ERROR_SUCCESS_ && type != nullptr) *type = v->second.second.type;
+    return rc;
+}
 
 // ---- Input -----------------------------------------------------------------
 

@@ -64,7 +64,7 @@ struct RegistryValue {
 // Access rights of the fake registry (the SDK's values).
 constexpr uint32_t KEY_QUERY_VALUE_ = 0x0001;
 constexpr uint32_t KEY_SET_VALUE_ = 0x0002;
-constexpr uint32_t KEY_READ_ = 0x20019;
+constexpr uint32_t KEY_ENUMERATE_SUB_KEYS_ = 0x0008;
 
 struct FakeHost : Host {
     FakeHost();
@@ -201,6 +201,8 @@ struct FakeHost : Host {
     long regSetValueEx(Hkey key, const char* name, uint32_t type, const uint8_t* data,
                        uint32_t size) override;
     long regCloseKey(Hkey key) override;
+    long regEnumKeyEx(Hkey key, uint32_t index, char* name, uint32_t* nameSize) override;
+    long regEnumValue(Hkey key, uint32_t index, char* name, uint32_t* nameSize, uint32_t* type) override;
     int16_t getKeyState(int virtualKey) override;
     int16_t getAsyncKeyState(int virtualKey) override;
     bool getCursorPos(Point& out) override;
@@ -328,6 +330,11 @@ private:
         bool deleted = false;  // its key was deleted after the open
     };
     std::map<std::string, Key> keys;        // lower-case path -> key
+    // Each key's path and those above it as first written, for the names
+    // an enumeration gives (keys made through seedRegistry and the like
+    // are not here, and give their lower-case names).
+    std::map<std::string, std::string> keyCase;  // lower-case path -> path
+    void rememberCase(const std::string& written);
     std::map<std::string, uint32_t> accessLimits;  // lower-case path -> granted access
     std::map<Hkey, OpenKey> handles;
     std::map<std::string, WindowClass> classes;

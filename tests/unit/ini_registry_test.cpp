@@ -18,7 +18,6 @@ namespace orbiton {
 namespace {
 
 using testing::FakeHost;
-using testing::KEY_READ_;
 
 constexpr const char* kIni = "C:\\ORBITON\\orbiton.ini";
 const std::string kTemporary = std::string(kIni) + IniRegistry::kTemporarySuffix;

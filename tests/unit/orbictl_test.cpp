@@ -718,7 +718,7 @@ TEST(OrbictlOption, ASwitchTakesEffectInTheProgramsOwnPanelAtOnce) {
 TEST(OrbictlOption, AValueThatCannotBeStoredFailsWithoutAReload) {
     Desk d({Kind::Running});
     d.host.setRegistryText(kGeneralKey, "iniset", "1");
-    d.host.limitKeyAccess(kGeneralKey, testing::KEY_READ_);
+    d.host.limitKeyAccess(kGeneralKey, KEY_READ_);
     d.host.take();
     const Result r = d.run({"option", "language", "en"});
     EXPECT_EQ(r.code, orbictl::kExitSettingLost);
@@ -1442,8 +1442,8 @@ TEST(OrbictlList, EscapesParametersAndGivesLabelsOnRequest) {
 TEST(OrbictlList, ReadsAKeyThatGrantsReadingOnly) {
     Desk d;
     handMade(d.host, nullptr);
-    d.host.limitKeyAccess(std::string(kProductKey) + "D1L", testing::KEY_READ_);
-    d.host.limitKeyAccess(kGeneralKey, testing::KEY_READ_);
+    d.host.limitKeyAccess(std::string(kProductKey) + "D1L", KEY_READ_);
+    d.host.limitKeyAccess(kGeneralKey, KEY_READ_);
     const Result r = d.run({"list"});
     EXPECT_EQ(r.code, 0);
     ASSERT_EQ(r.out.size(), 15u);

@@ -231,9 +231,9 @@ TEST(GeneralSettingsDialog, ARefusedKeyIsNoFirstRunAtStartOrReload) {
         bool firstRun;
     };
     const Case cases[] = {
-        {"the general subkey grants reading only", kGeneralKey, testing::KEY_READ_, false},
+        {"the general subkey grants reading only", kGeneralKey, KEY_READ_, false},
         {"the general subkey grants nothing", kGeneralKey, 0, false},
-        {"the product key grants reading only", "Software\\ORBITON", testing::KEY_READ_, false},
+        {"the product key grants reading only", "Software\\ORBITON", KEY_READ_, false},
         {"the general subkey is missing", nullptr, 0, true},
     };
     for (const Case& c : cases) {

@@ -163,4 +163,17 @@ long ReadOnlyRegistry::regCloseKey(Hkey key) {
     return ERROR_SUCCESS_;
 }
 
+long ReadOnlyRegistry::regEnumKeyEx(Hkey key, uint32_t index, char* name, uint32_t* nameSize) {
+    if (key == HKEY_CURRENT_USER_) return real.regEnumKeyEx(key, index, name, nameSize);
+    OpenKey* k = find(key);
+    if (k == nullptr) return kErrorInvalidHandle;
+    return k->real ? real.regEnumKeyEx(k->real, index, name, nameSize) : ERROR_NO_MORE_ITEMS_;
+}
+
+long ReadOnlyRegistry::regEnumValue(Hkey key, uint32_t index, char* name, uint32_t* nameSize, uint32_t* type) {
+    OpenKey* k = find(key);
+    if (k == nullptr) return kErrorInvalidHandle;
+    return k->real ? real.regEnumValue(k->real, index, name, nameSize, type) : ERROR_NO_MORE_ITEMS_;
+}
+
 }  // namespace orbiton::orbictl

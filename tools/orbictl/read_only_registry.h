@@ -26,6 +26,10 @@ public:
     long regQueryValueEx(Hkey key, const char* name, uint32_t* type, uint8_t* data, uint32_t* size) override;
     long regSetValueEx(Hkey key, const char* name, uint32_t type, const uint8_t* data, uint32_t size) override;
     long regCloseKey(Hkey key) override;
+    // The real key's subkeys and values: what is kept in memory is not
+    // listed (the store never walks a tree).
+    long regEnumKeyEx(Hkey key, uint32_t index, char* name, uint32_t* nameSize) override;
+    long regEnumValue(Hkey key, uint32_t index, char* name, uint32_t* nameSize, uint32_t* type) override;
 
     // Whether a write found no room in memory (and was answered with an
     // error, as a full registry would answer it).

@@ -499,6 +499,49 @@ long Win32Host::regSetValueEx(Hkey key, const char* name, uint32_t type, const u
 
 long Win32Host::regCloseKey(Hkey key) { return RegCloseKey(hkey(key)); }
 
+namespace {
+
+// A name the registry gave, as code page 932 in the caller's buffer. A name
+// that the code page cannot hold is refused rather than handed back with a
+// question mark in it: read back by that name, it would be another value.
+long programName(const wchar_t* wide, DWORD units, char* name, uint32_t* nameSize) {
+    const size_t length = programTextLength(wide, units);
+    if (length + 1 > *nameSize) {
+        *nameSize = static_cast<uint32_t>(length + 1);
+        return ERROR_MORE_DATA;
+    }
+    if (!toProgramBytes(wide, units, name, length)) return ERROR_NOT_ENOUGH_MEMORY;
+    name[length] = '\0';
+    const WideText back(name, length);
+    if (back.length() != units || (units > 0 && std::memcmp(static_cast<const wchar_t*>(back), wide, units * sizeof(wchar_t)) != 0))
+        return ERROR_NO_UNICODE_TRANSLATION;
+    *nameSize = static_cast<uint32_t>(length);
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+long Win32Host::regEnumKeyEx(Hkey key, uint32_t index, char* name, uint32_t* nameSize) {
+    if (name == nullptr || nameSize == nullptr) return ERROR_INVALID_PARAMETER;
+    wchar_t wide[kMaxRegistryKeyName + 1];
+    DWORD units = kMaxRegistryKeyName + 1;
+    const LONG rc = RegEnumKeyExW(hkey(key), index, wide, &units, nullptr, nullptr, nullptr, nullptr);
+    return rc == ERROR_SUCCESS ? programName(wide, units, name, nameSize) : rc;
+}
+
+long Win32Host::regEnumValue(Hkey key, uint32_t index, char* name, uint32_t* nameSize, uint32_t* type) {
+    if (name == nullptr || nameSize == nullptr) return ERROR_INVALID_PARAMETER;
+    SmallBuffer<wchar_t, 256> wide;
+    if (!wide.reserve(kMaxRegistryValueName + 1)) return ERROR_NOT_ENOUGH_MEMORY;
+    DWORD units = kMaxRegistryValueName + 1;
+    DWORD valueType = 0;
+    const LONG rc = RegEnumValueW(hkey(key), index, wide.data(), &units, nullptr, &valueType, nullptr, nullptr);
+    if (rc != ERROR_SUCCESS) return rc;
+    const long named = programName(wide.data(), units, name, nameSize);
+    if (named == ERROR_SUCCESS && type != nullptr) *type = valueType;
+    return named;
+}
+
 // ---- Input -------------------------------------------------------------------
 
 int16_t Win32Host::getKeyState(int virtualKey) { return GetKeyState(virtualKey); }

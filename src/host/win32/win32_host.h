@@ -19,6 +19,8 @@ struct Win32Host final : Host {
     long regSetValueEx(Hkey key, const char* name, uint32_t type, const uint8_t* data,
                        uint32_t size) override;
     long regCloseKey(Hkey key) override;
+    long regEnumKeyEx(Hkey key, uint32_t index, char* name, uint32_t* nameSize) override;
+    long regEnumValue(Hkey key, uint32_t index, char* name, uint32_t* nameSize, uint32_t* type) override;
     int16_t getKeyState(int virtualKey) override;
     int16_t getAsyncKeyState(int virtualKey) override;
     bool getCursorPos(Point& out) override;
