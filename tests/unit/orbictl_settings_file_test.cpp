@@ -143,8 +143,8 @@ struct Desk {
         CapturingConsole console(r);
         console.bytesFail = stdoutFails;
         const orbictl::SettingsFiles settingsFiles{files, testToCp932, &conversions};
-        r.code = orbictl::run(static_cast<int>(args.size()), args.data(), host, host, console, {}, nullptr,
-                              &settingsFiles);
+        r.code =
+            orbictl::run(static_cast<int>(args.size()), args.data(), host, host, console, {}, nullptr, &settingsFiles);
         return r;
     }
 
@@ -303,10 +303,10 @@ TEST(OrbictlExport, AHandMadeTreeWithEveryKindOfValue) {
     EXPECT_TRUE(r.err.empty());
     EXPECT_EQ(r.bytes, written(tree));
     // The shapes, seen in the text itself.
-    for (const std::string& line : std::vector<std::string>
-         {"\r\n\"D0\"=\"1,C:\\\\\x83\x5C\x83\x74\x83\x67\\\\a.exe\"\r\n", "\r\n\"Count\"=dword:0000001e\r\n",
-          "\r\n\"Blob\"=hex:00,ff,10\r\n", "\r\n\"List\"=hex(7):61,00,62,63,00,00\r\n",
-          "\r\n[" + kRoot + "\\Extra\\Deeper]\r\n", "\r\n[" + kRoot + "\\Empty]\r\n\r\n"})
+    for (const std::string& line : std::vector<std::string>{
+             "\r\n\"D0\"=\"1,C:\\\\\x83\x5C\x83\x74\x83\x67\\\\a.exe\"\r\n", "\r\n\"Count\"=dword:0000001e\r\n",
+             "\r\n\"Blob\"=hex:00,ff,10\r\n", "\r\n\"List\"=hex(7):61,00,62,63,00,00\r\n",
+             "\r\n[" + kRoot + "\\Extra\\Deeper]\r\n", "\r\n[" + kRoot + "\\Empty]\r\n\r\n"})
         EXPECT_NE(r.bytes.find(line), std::string::npos) << line;
     EXPECT_EQ(d.host.openKeyHandles(), 0);
 }
@@ -363,8 +363,9 @@ TEST(OrbictlExport, FailuresWriteNothingAndSayWhy) {
              makeKey(h, "Software\\ORBITON\\Big");
              h.setRegistryRaw("Software\\ORBITON\\Big", "huge", 3, std::string(16385, 'x'));
          },
-         "orbictl: " + kRoot + "\\Big: value \"huge\": larger than 16384 bytes, which a registry file cannot "
-                               "carry; nothing is written"},
+         "orbictl: " + kRoot +
+             "\\Big: value \"huge\": larger than 16384 bytes, which a registry file cannot "
+             "carry; nothing is written"},
         {"a key that cannot be opened for reading",
          [](FakeHost& h) {
              makeKey(h, "Software\\ORBITON\\Locked");
@@ -401,8 +402,10 @@ TEST(OrbictlImport, ARoundTripGivesTheSameBytesAndEveryPanelReloads) {
         SCOPED_TRACE(handMade ? "hand made" : "first run");
         Desk d;
         Tree tree;
-        if (handMade) seedHandMade(d.host, tree);
-        else d.firstRun();
+        if (handMade)
+            seedHandMade(d.host, tree);
+        else
+            d.firstRun();
         d.addPanel();
         d.addPanel();
         const Result first = d.run({"export", "C:\\settings.reg"});
@@ -434,11 +437,15 @@ TEST(OrbictlImport, WritesEachValueWithItsTypeInTheFilesOrder) {
     d.files.files["C:\\in.reg"] =
         "REGEDIT4\r\n\r\n"
         "; a comment\r\n"
-        "[" + kRoot + "\\ORBITON]\r\n"
+        "[" +
+        kRoot +
+        "\\ORBITON]\r\n"
         "\"Tip\"=\"False\"\r\n"
         "\"Count\"=dword:00000010\r\n"
         "\"Tip\"=\"True\"\r\n"
-        "[" + kRoot + "\\New\\Two]\r\n"
+        "[" +
+        kRoot +
+        "\\New\\Two]\r\n"
         "@=hex(2):25,00\r\n"
         "\"Bin\"=hex:01,\\\r\n  02\r\n";
     d.addPanel();
@@ -448,14 +455,16 @@ TEST(OrbictlImport, WritesEachValueWithItsTypeInTheFilesOrder) {
     EXPECT_EQ(r.out, (std::vector<std::string>{"imported 5 values in 2 keys", "reloaded"}));
     EXPECT_EQ(d.host.registryText("Software\\ORBITON\\ORBITON", "Tip"), "True");
     EXPECT_EQ(d.host.registryText("Software\\ORBITON\\ORBITON", "Kept"), "as it was");
-    EXPECT_EQ(d.host.registryWriteLog,
-              (std::vector<std::string>{"software\\orbiton\\orbiton\\Tip=False", "software\\orbiton\\orbiton\\Count=\x10",
-                                        "software\\orbiton\\orbiton\\Tip=True", "software\\orbiton\\new\\two\\=%",
-                                        "software\\orbiton\\new\\two\\Bin=\x01\x02"}));
+    EXPECT_EQ(
+        d.host.registryWriteLog,
+        (std::vector<std::string>{"software\\orbiton\\orbiton\\Tip=False", "software\\orbiton\\orbiton\\Count=\x10",
+                                  "software\\orbiton\\orbiton\\Tip=True", "software\\orbiton\\new\\two\\=%",
+                                  "software\\orbiton\\new\\two\\Bin=\x01\x02"}));
     // The types and bytes, as the registry file shows them.
     const Result out = d.run({"export"});
     EXPECT_EQ(out.code, 0) << (out.err.empty() ? "" : out.err[0]);
-    for (const std::string& line : std::vector<std::string>{"\"Count\"=dword:00000010\r\n", "@=hex(2):25,00\r\n", "\"Bin\"=hex:01,02\r\n"})
+    for (const std::string& line :
+         std::vector<std::string>{"\"Count\"=dword:00000010\r\n", "@=hex(2):25,00\r\n", "\"Bin\"=hex:01,02\r\n"})
         EXPECT_NE(out.bytes.find(line), std::string::npos) << line;
 }
 
@@ -555,14 +564,15 @@ TEST(OrbictlImport, AWriteThatFailsPartWayNamesTheValueAndExitsFive) {
     d.host.setRegistryText("Software\\ORBITON\\D0R", "D0", "1,old");
     d.host.limitKeyAccess("Software\\ORBITON\\D0R", KEY_READ_);
     d.addPanel();
-    d.files.files["C:\\in.reg"] = "REGEDIT4\r\n\r\n[" + kRoot + "\\ORBITON]\r\n\"Tip\"=\"True\"\r\n\"NoMenu\"=\"True\"\r\n\r\n[" +
-                                  kRoot + "\\D0R]\r\n\"D0\"=\"1,new\"\r\n[" + kRoot + "\\D1L]\r\n\"D0\"=\"2\"\r\n";
+    d.files.files["C:\\in.reg"] = "REGEDIT4\r\n\r\n[" + kRoot +
+                                  "\\ORBITON]\r\n\"Tip\"=\"True\"\r\n\"NoMenu\"=\"True\"\r\n\r\n[" + kRoot +
+                                  "\\D0R]\r\n\"D0\"=\"1,new\"\r\n[" + kRoot + "\\D1L]\r\n\"D0\"=\"2\"\r\n";
     const Result r = d.run({"import", "C:\\in.reg"});
     EXPECT_EQ(r.code, orbictl::kExitSettingLost);
     EXPECT_TRUE(r.out.empty());
     ASSERT_EQ(r.err.size(), 1u);
-    EXPECT_EQ(r.err[0], "orbictl: C:\\in.reg:7: could not create " + kRoot +
-                            "\\D0R (error 5); 2 values before it are written");
+    EXPECT_EQ(r.err[0],
+              "orbictl: C:\\in.reg:7: could not create " + kRoot + "\\D0R (error 5); 2 values before it are written");
     EXPECT_EQ(d.host.registryText("Software\\ORBITON\\ORBITON", "NoMenu"), "True");
     EXPECT_EQ(d.host.registryText("Software\\ORBITON\\D0R", "D0"), "1,old");
     EXPECT_FALSE(d.host.hasKey("Software\\ORBITON\\D1L"));
@@ -591,8 +601,9 @@ TEST(OrbictlImport, ReadsRegeditsUnicodeExport) {
         Desk d;
         // ソー: 30 bd, 30 fc
         d.files.files["C:\\u.reg"] =
-            unicodeFile(head + u"\"ソー\"=\"aソ\"\r\n\"Path\"=hex(2):25,00,bd,30,00,00\r\n"
-                               u"\"List\"=hex(7):61,00,00,00,fc,30,00,00,00,00\r\n\"Bin\"=hex:bd,30\r\n");
+            unicodeFile(head +
+                        u"\"ソー\"=\"aソ\"\r\n\"Path\"=hex(2):25,00,bd,30,00,00\r\n"
+                        u"\"List\"=hex(7):61,00,00,00,fc,30,00,00,00,00\r\n\"Bin\"=hex:bd,30\r\n");
         const Result r = d.run({"import", "C:\\u.reg"});
         EXPECT_EQ(r.code, orbictl::kExitDone);
         EXPECT_TRUE(r.err.empty());
@@ -600,9 +611,9 @@ TEST(OrbictlImport, ReadsRegeditsUnicodeExport) {
 
         const Result out = d.run({"export"});
         EXPECT_EQ(out.code, 0) << (out.err.empty() ? "" : out.err[0]);
-        for (const std::string& line : std::vector<std::string>
-             {"\r\n\"\x83\x5C\x81\x5B\"=\"a\x83\x5C\"\r\n", "\r\n\"Path\"=hex(2):25,83,5c,00\r\n",
-              "\r\n\"List\"=hex(7):61,00,81,5b,00,00\r\n", "\r\n\"Bin\"=hex:bd,30\r\n"})
+        for (const std::string& line : std::vector<std::string>{
+                 "\r\n\"\x83\x5C\x81\x5B\"=\"a\x83\x5C\"\r\n", "\r\n\"Path\"=hex(2):25,83,5c,00\r\n",
+                 "\r\n\"List\"=hex(7):61,00,81,5b,00,00\r\n", "\r\n\"Bin\"=hex:bd,30\r\n"})
             EXPECT_NE(out.bytes.find(line), std::string::npos) << line;
     }
     struct Case {
@@ -636,14 +647,16 @@ TEST(OrbictlImport, ReadsRegeditsUnicodeExport) {
 // from there again; the registry is not touched.
 TEST(OrbictlIni, ExportAndImportOverAnIniFile) {
     Desk d;
-    d.files.files["C:\\in.reg"] = "REGEDIT4\r\n\r\n[" + kRoot + "]\r\n\r\n[" + kRoot + "\\D0R]\r\n\"D0\"=\"1,C:\\\\\x83\x5C.exe\"\r\n\"orbiorbi\"=\"2\"\r\n\r\n[" + kRoot +
+    d.files.files["C:\\in.reg"] = "REGEDIT4\r\n\r\n[" + kRoot + "]\r\n\r\n[" + kRoot +
+                                  "\\D0R]\r\n\"D0\"=\"1,C:\\\\\x83\x5C.exe\"\r\n\"orbiorbi\"=\"2\"\r\n\r\n[" + kRoot +
                                   "\\ORBITON]\r\n\"iniset\"=\"1\"\r\n\"Tip\"=\"True\"\r\n";
     d.addPanel();
     const Result r = d.run({"import", "--ini", kIni, "C:\\in.reg"});
     EXPECT_EQ(r.code, orbictl::kExitDone);
     EXPECT_TRUE(r.err.empty());
     EXPECT_EQ(r.out, (std::vector<std::string>{"imported 4 values in 3 keys", "reloaded"}));
-    EXPECT_EQ(d.files.files[kIni], "[D0R]\r\nD0=1,C:\\\x83\x5C.exe\r\norbiorbi=2\r\n\r\n[ORBITON]\r\niniset=1\r\nTip=True\r\n");
+    EXPECT_EQ(d.files.files[kIni],
+              "[D0R]\r\nD0=1,C:\\\x83\x5C.exe\r\norbiorbi=2\r\n\r\n[ORBITON]\r\niniset=1\r\nTip=True\r\n");
     EXPECT_EQ(d.files.files.count(std::string(kIni) + ".new"), 0u);
     EXPECT_EQ(d.files.writes, 1);  // one replace of the whole file
 

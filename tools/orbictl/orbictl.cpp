@@ -800,7 +800,8 @@ int runExport(int argc, const char* const* argv, Registry& registry, Console& co
         return kExitSettingsUnreadable;
     }
     if (result == ExportResult::NoProductKey)
-        console.err("orbictl: nothing is stored under HKEY_CURRENT_USER\\Software\\ORBITON: the file holds the key alone");
+        console.err("orbictl: nothing is stored under HKEY_CURRENT_USER\\Software\\ORBITON: "
+                    "the file holds the key alone");
     if (path == nullptr) {
         console.outBytes(text.data(), text.size());
         return kExitDone;
@@ -855,7 +856,9 @@ int runImport(int argc, const char* const* argv, Windowing& windows, Registry& r
                           " values before it are written"})
                         .text);
         return kExitSettingLost;
-    case ImportResult::IniNotWritten: console.err(Line({"orbictl: ", iniPath, ": ", problem.text}).text); return kExitSettingLost;
+    case ImportResult::IniNotWritten:
+        console.err(Line({"orbictl: ", iniPath, ": ", problem.text}).text);
+        return kExitSettingLost;
     }
     console.out(Line({"imported ", DecimalText(counts.values).text, " values in ", DecimalText(counts.keys).text,
                       " keys"})

@@ -43,8 +43,10 @@ struct ProblemText {
 bool isOneLevel(std::string_view path) {
     for (size_t i = 0; i < path.size(); ++i) {
         const auto b = static_cast<unsigned char>(path[i]);
-        if (isShiftJisLeadByte(b)) ++i;
-        else if (b == '\\') return false;
+        if (isShiftJisLeadByte(b))
+            ++i;
+        else if (b == '\\')
+            return false;
     }
     return true;
 }
@@ -72,7 +74,6 @@ struct Records {
         std::memcpy(&item, bytes.data() + i * sizeof(T), sizeof item);
         return item;
     }
-    void set(size_t i, const T& item) { std::memcpy(const_cast<char*>(bytes.data()) + i * sizeof(T), &item, sizeof item); }
 };
 
 // The walk over the tree, key before its subkeys, each key's values before
@@ -107,9 +108,8 @@ struct Walker {
     }
 
     bool walk(Hkey key) {
-        const size_t keyIndex = keys.size();
-        if (!keys.push(KeyAt{bytes.size(), pathLength, values.size(), 0}) || !bytes.append(path, pathLength))
-            return noMemory();
+        const KeyAt self{bytes.size(), pathLength, values.size(), 0};
+        if (!bytes.append(path, pathLength)) return noMemory();
         size_t count = 0;
         for (uint32_t i = 0;; ++i) {
             uint32_t nameSize = sizeof name;
@@ -129,9 +129,7 @@ struct Walker {
                 return noMemory();
             ++count;
         }
-        KeyAt self = keys.at(keyIndex);
-        self.valueCount = count;
-        keys.set(keyIndex, self);
+        if (!keys.push(KeyAt{self.path, self.pathSize, self.firstValue, count})) return noMemory();
         for (uint32_t i = 0;; ++i) {
             uint32_t nameSize = sizeof name;
             const long rc = registry.regEnumKeyEx(key, i, name, &nameSize);
@@ -243,10 +241,11 @@ struct Importer final : regfile::OperationSink {
         ScopedKey software(target, HKEY_CURRENT_USER_, "Software", ScopedKey::Open);
         Hkey key;
         long rc = software.result();
-        if (software.isOpen()) rc = target.regCreateKeyEx(software.get(), "ORBITON", "", REG_OPTION_NON_VOLATILE_,
-                                                          KEY_ALL_ACCESS_, &key);
+        if (software.isOpen())
+            rc = target.regCreateKeyEx(software.get(), "ORBITON", "", REG_OPTION_NON_VOLATILE_, KEY_ALL_ACCESS_, &key);
         for (size_t start = 0, i = 0; rc == ERROR_SUCCESS_ && start < path.size(); start = ++i) {
-            while (i < path.size() && path[i] != '\\') i += isShiftJisLeadByte(static_cast<unsigned char>(path[i])) ? 2 : 1;
+            while (i < path.size() && path[i] != '\\')
+                i += isShiftJisLeadByte(static_cast<unsigned char>(path[i])) ? 2 : 1;
             if (i > path.size()) i = path.size();
             char part[kMaxPathBytes + 1];
             std::memcpy(part, path.data() + start, i - start);
@@ -276,7 +275,8 @@ struct Importer final : regfile::OperationSink {
                 return;
             }
             char16_t wide[regfile::kMaxValueBytes / 2];
-            for (size_t i = 0; i < size / 2; ++i) wide[i] = static_cast<char16_t>(v.data[2 * i] | v.data[2 * i + 1] << 8);
+            for (size_t i = 0; i < size / 2; ++i)
+                wide[i] = static_cast<char16_t>(v.data[2 * i] | v.data[2 * i + 1] << 8);
             const size_t n = converter.toCp932(wide, size / 2, reinterpret_cast<char*>(data), regfile::kMaxValueBytes,
                                                converter.context);
             if (n == SIZE_MAX || n > regfile::kMaxValueBytes) {
@@ -311,8 +311,10 @@ struct Importer final : regfile::OperationSink {
         if (rc != ERROR_SUCCESS_) {
             ProblemText text = fault(at, true);
             text.add("could not write ");
-            if (v.name.empty()) text.add("the default value");
-            else text.add("\"").add(v.name).add("\"");
+            if (v.name.empty())
+                text.add("the default value");
+            else
+                text.add("\"").add(v.name).add("\"");
             text.add(" in ").key(path).add(" (error ").number(rc).add(")");
             return;
         }
@@ -411,7 +413,8 @@ ExportResult exportSettings(Registry& registry, ByteBuffer& out, SettingsProblem
     if (!regfile::write(reinterpret_cast<const regfile::Key*>(keys.bytes.data()), keys.size(), sink)) {
         out.clear();
         walker.pathLength = 0;
-        walker.fault("a key or value name, or a value, that a registry file cannot carry (a line end in a name, or no memory)");
+        walker.fault(
+            "a key or value name, or a value, that a registry file cannot carry (a line end in a name, or no memory)");
         return ExportResult::Unreadable;
     }
     return missing ? ExportResult::NoProductKey : ExportResult::Written;
