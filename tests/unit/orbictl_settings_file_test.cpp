@@ -647,6 +647,13 @@ TEST(OrbictlImport, ReadsRegeditsUnicodeExport) {
 // from there again; the registry is not touched.
 TEST(OrbictlIni, ExportAndImportOverAnIniFile) {
     Desk d;
+    // No file yet: the product key alone, as for an empty registry; the
+    // ini file is not made.
+    const Result empty = d.run({"export", "--ini", kIni});
+    EXPECT_EQ(empty.code, orbictl::kExitDone);
+    EXPECT_EQ(empty.bytes, written({{"", {}}}));
+    EXPECT_TRUE(empty.err.empty());
+    EXPECT_EQ(d.files.files.count(kIni), 0u);
     d.files.files["C:\\in.reg"] = "REGEDIT4\r\n\r\n[" + kRoot + "]\r\n\r\n[" + kRoot +
                                   "\\D0R]\r\n\"D0\"=\"1,C:\\\\\x83\x5C.exe\"\r\n\"orbiorbi\"=\"2\"\r\n\r\n[" + kRoot +
                                   "\\ORBITON]\r\n\"iniset\"=\"1\"\r\n\"Tip\"=\"True\"\r\n";
@@ -687,6 +694,9 @@ TEST(OrbictlIni, WhatTheIniCannotHoldIsRefusedWithItsLine) {
     const Case cases[] = {
         {"a dword", "\"Count\"=dword:00000001\r\n",
          "orbictl: C:\\in.reg:5: a value of type 4: the ini file holds texts alone"},
+        {"a dword after a continued list and a comment",
+         "\"a\"=hex(1):61,\\\r\n  62,00\r\n; a note\r\n  \"Count\"=dword:00000001\r\n",
+         "orbictl: C:\\in.reg:8: a value of type 4: the ini file holds texts alone"},
         {"binary", "\"a\"=\"b\"\r\n\"Bin\"=hex:01\r\n",
          "orbictl: C:\\in.reg:6: a value of type 3: the ini file holds texts alone"},
         {"a value of the root key", "[" + kRoot + "]\r\n\"a\"=\"b\"\r\n",
