@@ -19,6 +19,8 @@ ORBICTL_EXE=${ORBICTL_EXE:-$E2E_ROOT/build/win32/orbictl.exe}
 ORBICTL_EXE64=${ORBICTL_EXE64:-$E2E_ROOT/build/win64/orbictl.exe}
 # The export of a first-run tree (see golden/README.md for how it was made).
 GOLDEN=$E2E_GOLDEN/orbictl-first-run.reg
+# Values of every kind, as regedit's Unicode export writes them.
+EXTRAS=$E2E_GOLDEN/extras-unicode.reg
 
 e2e_setup
 
@@ -65,8 +67,8 @@ def unquote(s, i):
         i += 1
 
 def text_of(data):
-    t = data.decode("utf-16-le" if wide else "cp932")
-    return t[:-1] if t.endswith("\0") else t
+    """A text type's bytes as text, in the file's encoding, NULs shown."""
+    return data.decode("utf-16-le" if wide else "cp932").replace("\0", "\\0")
 
 records, key, i = [], None, 1
 while i < len(lines):
@@ -158,6 +160,17 @@ same_content() {
   check_eq "$1" "$a" "$b"
 }
 
+# imported FILE LAST_LINE: what an import of FILE must print: the count of
+# its values and keys, as reg_norm finds them, then LAST_LINE (what became
+# of the panels).
+imported() {
+  local all keys
+  all=$(reg_norm "$1") || return 1
+  keys=$(grep -c '^\[' <<<"$all")
+  printf 'imported %d values in %d keys\n%s\n' "$(($(grep -c '' <<<"$all") - keys))" "$keys" "$2"
+}
+NO_PANEL_LINE="no ORBITON panel is running: the program reads them when it starts"
+
 # --- the golden file against the registry golden -----------------------
 # The golden export was made from the registry golden of a first run
 # (golden/README.md); whatever becomes of either, they must hold the same
@@ -202,8 +215,8 @@ rejected_cases() {
     read -r name line <<<"$case"
     ctl import "$(win "$name")"
     check_eq "$label: import of $name: exit 1, nothing on stdout" "1 ''" "$CTL_RC '$CTL_OUT'"
-    check_eq "$label: one line on stderr, naming line $line" "1 yes" \
-      "$(printf '%s' "$CTL_ERR" | grep -c '') $([[ $CTL_ERR =~ line\ $line([^0-9]|$) ]] && echo yes || echo "no: $CTL_ERR")"
+    check_eq "$label: one line on stderr, naming the file and line $line" "1 yes" \
+      "$(printf '%s' "$CTL_ERR" | grep -c '') $([[ $CTL_ERR == "orbictl: $(win "$name"):$line: "?* ]] && echo yes || echo "no: $CTL_ERR")"
     registry_snapshot "$after"
     check "$label: and the registry is the same bytes after it" cmp -s "$before" "$after"
   done
@@ -234,7 +247,8 @@ file_steps() {
   delete_key
   check "$label: the key is deleted" key_gone
   ctl import "$(win first.reg)"
-  check_eq "$label: import into an empty tree: exit 0, nothing on stderr" "0 ''" "$CTL_RC '$CTL_ERR'"
+  check_eq "$label: import into an empty tree: its counts, no panel to reload" \
+    "0 $(imported "$d/first.reg" "$NO_PANEL_LINE") ''" "$CTL_RC $CTL_OUT '$CTL_ERR'"
   ctl export "$(win again.reg)"
   same_bytes "$label: export after the import: the same bytes" "$GOLDEN" "$d/again.reg"
 
@@ -254,9 +268,34 @@ file_steps() {
   # Our import of regedit's Unicode export into an empty tree: the same.
   delete_key
   ctl import "$(win wine.reg)"
-  check_eq "$label: import of regedit's Unicode export: exit 0, nothing on stderr" "0 ''" "$CTL_RC '$CTL_ERR'"
+  check_eq "$label: import of regedit's Unicode export: its counts" \
+    "0 $(imported "$d/wine.reg" "$NO_PANEL_LINE") ''" "$CTL_RC $CTL_OUT '$CTL_ERR'"
   ctl export "$(win unicode.reg)"
   same_bytes "$label: and our export after it: the same bytes" "$GOLDEN" "$d/unicode.reg"
+
+  # Values of every kind, which no first run stores but a user or another
+  # version may have (a default value, escapes in a name, a DWORD, a long
+  # binary, REG_EXPAND_SZ and REG_MULTI_SZ with a 0x5C trail byte, a key
+  # two levels down), put there by regedit from a Unicode file.
+  delete_key
+  cp "$EXTRAS" "$d/extras-unicode.reg" || exit 1
+  wine regedit /S "$(win extras-unicode.reg)" >/dev/null 2>&1
+  ctl export "$(win extras.reg)"
+  check_eq "$label: export of values of every kind: exit 0, nothing said" "0 '' ''" "$CTL_RC '$CTL_OUT' '$CTL_ERR'"
+  wine regedit /E "$(win extras-wine.reg)" 'HKEY_CURRENT_USER\Software\ORBITON' >/dev/null 2>&1
+  same_content "$label: it holds what regedit /E holds" "$d/extras-wine.reg" "$d/extras.reg"
+  delete_key
+  ctl import "$(win extras.reg)"
+  ctl export "$(win extras-again.reg)"
+  same_bytes "$label: delete, import, export: the same bytes" "$d/extras.reg" "$d/extras-again.reg"
+  delete_key
+  wine regedit /S "$(win extras.reg)" >/dev/null 2>&1
+  wine regedit /E "$(win extras-wine-again.reg)" 'HKEY_CURRENT_USER\Software\ORBITON' >/dev/null 2>&1
+  check "$label: regedit /S of it gives what regedit /E gave, byte for byte" \
+    cmp "$d/extras-wine.reg" "$d/extras-wine-again.reg"
+  # The rejected files below start from the first-run tree.
+  delete_key
+  ctl import "$(win first.reg)"
 
   rejected_cases "$label"
 
@@ -271,7 +310,8 @@ file_steps() {
   slot=${slot#D0R/D0=}
   cp932_file marker.reg $'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\ORBITON\\D0R]\n'"\"D0\"=\"$(reg_escape "$slot")\""$'\n"orbiorbi"="3"\n'
   ctl import "$(win marker.reg)"
-  check_eq "$label: import with the panel running: exit 0, nothing on stderr" "0 ''" "$CTL_RC '$CTL_ERR'"
+  check_eq "$label: import with the panel running: its counts, the panel reloaded" \
+    "0 $(imported "$d/marker.reg" reloaded) ''" "$CTL_RC $CTL_OUT '$CTL_ERR'"
   check_eq "$label: the slot is stored as the file says" "$slot 3" \
     "$(reg_value D0R D0) $(reg_value D0R orbiorbi)"
   draw_circle 512 384 120 cw 2.5
