@@ -189,8 +189,9 @@ reg_escape() {
 # The files that must be rejected, made in C:\e2e: each first holds a good
 # value that would change the tree (the first run stores no "kakunin"), so
 # a partial import would show in the registry. The table: NAME, the line
-# the error must name.
-rejected=("outside.reg 6" "outside-unicode.reg 6" "deletion.reg 6" "escape.reg 7" "cut.reg 5")
+# the error must name, a word its reason must hold.
+rejected=("outside.reg 6 outside" "outside-unicode.reg 6 outside" "deletion.reg 6 deletion"
+  "escape.reg 7 escape" "cut.reg 5 cut")
 make_rejected_files() {
   local d head=$'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\ORBITON\\ORBITON]\n"kakunin"="True"\n'
   local outside=$'\n[HKEY_CURRENT_USER\\Software\\Other]\n"x"="1"\n'
@@ -205,18 +206,18 @@ make_rejected_files() {
 }
 
 # rejected_cases LABEL: each of them is refused: exit 1, nothing on
-# standard output, one line on standard error naming its line, and the
-# registry the same bytes after it as before.
+# standard output, one line on standard error naming the file, its line
+# and its reason, and the registry the same bytes after it as before.
 rejected_cases() {
-  local label=$1 case name line before=$E2E_WORK/before.reg after=$E2E_WORK/after.reg
+  local label=$1 case name line word before=$E2E_WORK/before.reg after=$E2E_WORK/after.reg
   make_rejected_files
   registry_snapshot "$before"
   for case in "${rejected[@]}"; do
-    read -r name line <<<"$case"
+    read -r name line word <<<"$case"
     ctl import "$(win "$name")"
     check_eq "$label: import of $name: exit 1, nothing on stdout" "1 ''" "$CTL_RC '$CTL_OUT'"
-    check_eq "$label: one line on stderr, naming the file and line $line" "1 yes" \
-      "$(printf '%s' "$CTL_ERR" | grep -c '') $([[ $CTL_ERR == "orbictl: $(win "$name"):$line: "?* ]] && echo yes || echo "no: $CTL_ERR")"
+    check_eq "$label: one line on stderr: the file, line $line, a reason with '$word'" "1 yes" \
+      "$(printf '%s' "$CTL_ERR" | grep -c '') $([[ $CTL_ERR == "orbictl: $(win "$name"):$line: "*"$word"* ]] && echo yes || echo "no: $CTL_ERR")"
     registry_snapshot "$after"
     check "$label: and the registry is the same bytes after it" cmp -s "$before" "$after"
   done
@@ -321,6 +322,8 @@ file_steps() {
   check_eq "$label: one and a quarter turns run nothing at the imported level" "imported-$arch ソ表" "$(markers)"
   stop_orbiton
   check_eq "$label: the program ends with 0" 0 $?
+  # For the record: our exports and regedit's.
+  for f in first.reg wine.reg extras.reg extras-wine.reg; do cp "$d/$f" "$E2E_ARTIFACTS/$arch-$f" 2>/dev/null; done
 }
 
 file_steps 32-bit win32 "$ORBITON_EXE" "$ORBICTL_EXE"
