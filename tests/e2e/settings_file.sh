@@ -6,11 +6,13 @@
 # export of the key after our import holds the same keys and values, read
 # by a parser of this scenario's own; `regedit /S` of our file into an
 # empty tree exports as our file again; our import of regedit's Unicode
-# file exports as our file again); files that must be rejected are, with
-# one line naming the line, and leave the registry as it was; and an
-# import while the panel runs makes the next circles follow the imported
-# slot and turn level without a restart. 32-bit, then 64-bit in a 64-bit
-# prefix with the 64-bit orbictl.
+# file exports as our file again), also for values of every kind; files
+# that must be rejected are, with one line naming the file, the line and
+# the reason, and leave the registry as it was; with --ini the file goes
+# into a portable copy's ini file and comes out the same bytes, the
+# registry untouched; and an import while the panel runs makes the next
+# circles follow the imported slot and turn level without a restart.
+# 32-bit, then 64-bit in a 64-bit prefix with the 64-bit orbictl.
 set -u # no -e: a failed check is counted by check() and the scenario goes on
 source "$(dirname "$0")/lib.sh"
 
@@ -114,6 +116,14 @@ while i < len(lines):
     records.append((key, name, "%s\t%s\t%s" % (key, name, value)))
 sys.stdout.write("".join(r[2] + "\n" for r in sorted(records)))
 EOF
+}
+
+# ini_norm FILE: an ini file's values as reg_norm writes those of its
+# product key's subkeys (a section is a subkey), unsorted.
+ini_norm() {
+  iconv -f CP932 -t UTF-8 "$1" | tr -d '\r' | awk -v root='HKEY_CURRENT_USER\\Software\\ORBITON' '
+    /^\[.*\]$/ { key = root "\\" substr($0, 2, length($0) - 2); print "[" key "]"; next }
+    /=/ { i = index($0, "="); print key "\t\"" substr($0, 1, i - 1) "\"\tsz " substr($0, i + 1) }'
 }
 
 # Where the files lie: in the prefix's C:\e2e, seen from here and by Wine.
@@ -299,6 +309,23 @@ file_steps() {
   ctl import "$(win first.reg)"
 
   rejected_cases "$label"
+
+  # A portable copy: the file into an ini file and out of it again, and
+  # the registry untouched by either.
+  local ini='C:\e2e\portable\orbiton.ini'
+  mkdir -p "$d/portable"
+  registry_snapshot "$E2E_WORK/before.reg"
+  ctl import --ini "$ini" "$(win first.reg)"
+  check_eq "$label: import --ini: exit 0, its counts, nothing on stderr" \
+    "0 $(imported "$d/first.reg" "" | head -n 1) ''" "$CTL_RC $(head -n 1 <<<"$CTL_OUT") '$CTL_ERR'"
+  check_eq "$label: the ini file holds the file's values, a section a key" \
+    "$(reg_norm "$d/first.reg" | grep -vxF '[HKEY_CURRENT_USER\Software\ORBITON]' | LC_ALL=C sort)" \
+    "$(ini_norm "$d/portable/orbiton.ini" | LC_ALL=C sort)"
+  ctl export --ini "$ini" "$(win portable.reg)"
+  check_eq "$label: export --ini: exit 0, nothing said" "0 '' ''" "$CTL_RC '$CTL_OUT' '$CTL_ERR'"
+  same_bytes "$label: the same bytes as the file it was made from" "$d/first.reg" "$d/portable.reg"
+  registry_snapshot "$E2E_WORK/after.reg"
+  check "$label: and the registry is the same bytes after both" cmp -s "$E2E_WORK/before.reg" "$E2E_WORK/after.reg"
 
   # With the panel running: an import of the marker in 右回り's slot and
   # turn level 3 (two turns). The first circle of two and a half turns runs
