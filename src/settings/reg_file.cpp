@@ -265,7 +265,8 @@ bool write(const Key* keys, size_t keyCount, ByteSink& sink) {
 
 namespace {
 
-// A line's bytes, read from the front.
+// A line's bytes, read from the front. Views are cut by hand, never with
+// substr: its range check would bring the exception machinery along.
 struct Cursor {
     std::string_view s;
     size_t i = 0;
@@ -433,13 +434,13 @@ struct Parser {
         if (close == std::string_view::npos || close < c.i) return fail("a section without its closing ]");
         Cursor after{line, close + 1};
         if (!after.restBlank()) return fail("text after a section's ]");
-        std::string_view full = line.substr(c.i, close - c.i);
+        std::string_view full(line.data() + c.i, close - c.i);
         Cursor k{full};
         if (!k.word(kRootKey)) return fail("a key outside HKEY_CURRENT_USER\\Software\\ORBITON");
         std::string_view rest;
         if (!k.done()) {
             if (!k.take('\\')) return fail("a key outside HKEY_CURRENT_USER\\Software\\ORBITON");
-            rest = full.substr(k.i);
+            rest = std::string_view(full.data() + k.i, full.size() - k.i);
             if (rest.empty() || rest[0] == '\\') return fail("a key name with an empty part");
         }
         if (rest.size() > kMaxNameBytes) return fail("a key name longer than 1024 bytes");
@@ -579,7 +580,7 @@ struct Parser {
             Cursor c{line};
             c.skipBlanks();
             if (c.done() || c.peek() == ';') continue;
-            line = line.substr(c.i);
+            line = std::string_view(line.data() + c.i, line.size() - c.i);
             bool ok;
             if (c.peek() == '[') {
                 ok = section();

@@ -10,6 +10,7 @@
 #include "control/control_protocol.h"
 #include "control/trace_protocol.h"
 #include "orbictl/read_only_registry.h"
+#include "orbictl/settings_file.h"
 #include "orbictl/trace_receiver.h"
 #include "settings/settings_store.h"
 #include "text/text_builder.h"
@@ -40,6 +41,8 @@ constexpr const char* kUsageHead[] = {
     "       orbictl trace on|off|clear|dump",
     "       orbictl replay FILE",
     "       orbictl list [--labels]",
+    "       orbictl export [--ini PATH] [FILE]",
+    "       orbictl import [--ini PATH] FILE",
     "Controls every running ORBITON panel: each top-level window of class and",
     "title ORBITON32.",
     "",
@@ -95,6 +98,24 @@ constexpr const char* kUsageHead[] = {
     "             (\"code 1 label ...\", none for a code the program does not know),",
     "             and labels and parameters are the program's own code page 932",
     "             bytes as they are (only control bytes written \\xHH).",
+    "  export [FILE]",
+    "             write every key and value under HKEY_CURRENT_USER\\Software\\ORBITON",
+    "             as a registry file that regedit imports (REGEDIT4, code page 932",
+    "             bytes, CRLF line ends, keys and values in the order of their",
+    "             names in any case) to FILE, or to standard output. FILE is",
+    "             written whole beside itself (FILE.new), then put in its place.",
+    "             Nothing is written to the registry. With nothing stored, the file",
+    "             holds the key alone (standard error says so).",
+    "  import FILE",
+    "             read FILE (REGEDIT4, or regedit's own Unicode export) and check",
+    "             all of it; then create its keys and write its values with their",
+    "             types in the order of the file (a later value of a name replaces",
+    "             an earlier one), print \"imported N values in K keys\" and have",
+    "             every panel read its settings again. Only keys under",
+    "             HKEY_CURRENT_USER\\Software\\ORBITON, and no deletions.",
+    "  --ini PATH right after option, list, export or import: the settings of a",
+    "             portable copy, in the ini file PATH, in place of the registry",
+    "             (it holds texts alone: an import of any other value is refused).",
     "  -h, --help print this text",
     "",
     "With one panel, its line is the answer alone (\"running, version 1.21\").",
@@ -118,6 +139,15 @@ constexpr const char* kUsageTail[] = {
     "replay: 1 when FILE cannot be read, is larger than 4 MB or is not a whole",
     "  trace: one line says where (orbictl: FILE:LINE: what), nothing is printed.",
     "list: 3 when the stored settings could not be read whole.",
+    "export: 3 when a key or value cannot be read whole or carried by a registry",
+    "  file; 4 when FILE or standard output cannot be written (an old FILE is",
+    "  left as it was).",
+    "import: 1 when FILE cannot be read, is larger than 4 MB, is not a registry",
+    "  file or holds what cannot be imported: one line says where (orbictl:",
+    "  FILE:LINE: what) and nothing is written; 5 when a write failed part way",
+    "  (the line names the value, those before it are written); 3 when a panel",
+    "  did not take the reload.",
+    "--ini: 1 when PATH cannot be read.",
     "health, for each panel, and the worst one is the code:",
     "    0  every panel ticked within its last 10 periods",
     "    3  a window of the panel's class and title answered 0 (it speaks no",
@@ -128,7 +158,7 @@ constexpr const char* kUsageTail[] = {
     "       commands (standard error tells which).",
 };
 
-enum class Command { Status, Pause, Resume, Toggle, Version, Option, Health, Trace, Replay, List };
+enum class Command { Status, Pause, Resume, Toggle, Version, Option, Health, Trace, Replay, List, Export, Import };
 
 // trace's words: a switch of the trace and the word each panel answers
 // with, or the dump.
@@ -155,7 +185,7 @@ constexpr CommandName kCommands[] = {
     {"status", Command::Status}, {"pause", Command::Pause},     {"resume", Command::Resume},
     {"toggle", Command::Toggle}, {"version", Command::Version}, {"option", Command::Option},
     {"health", Command::Health}, {"trace", Command::Trace},     {"replay", Command::Replay},
-    {"list", Command::List},
+    {"list", Command::List},     {"export", Command::Export},   {"import", Command::Import},
 };
 
 // An option that orbictl writes: the general value of that name, the texts
@@ -556,6 +586,11 @@ struct WatchedConsole final : Console {
         return written;
     }
     void err(const char* line) override { console.err(line); }
+    bool outBytes(const char* bytes, size_t size) override {
+        const bool written = console.outBytes(bytes, size);
+        outputLost = outputLost || !written;
+        return written;
+    }
 };
 
 // A trace file read whole, up to kLargestTraceFile bytes.
@@ -618,6 +653,18 @@ int showOption(SettingsStore& store, Console& console, const char* name) {
     return kExitDone;
 }
 
+// Every panel is asked to read its settings again; with none running, the
+// line says when they are read.
+int reloadEveryPanel(Session& session, const char* noPanelLine) {
+    findPanels(session.windows, session.panels);
+    if (session.panels.empty()) {
+        session.console.out(noPanelLine);
+        return kExitDone;
+    }
+    session.reloadAll();
+    return session.failed ? kExitNoAnswer : kExitDone;
+}
+
 // option NAME VALUE: the word in any case, stored as the program's own text
 // for it ("en", "True"), then every panel is asked to read its settings again.
 int writeOption(Session& session, SettingsStore& store, const char* name, const char* value) {
@@ -636,13 +683,7 @@ int writeOption(Session& session, SettingsStore& store, const char* name, const 
             Line({"orbictl: could not store ", option->name, " in HKEY_CURRENT_USER\\Software\\ORBITON\\ORBITON"}).text);
         return kExitSettingLost;
     }
-    findPanels(session.windows, session.panels);
-    if (session.panels.empty()) {
-        console.out("stored; no ORBITON panel is running, the program reads it when it starts");
-        return kExitDone;
-    }
-    session.reloadAll();
-    return session.failed ? kExitNoAnswer : kExitDone;
+    return reloadEveryPanel(session, "stored; no ORBITON panel is running, the program reads it when it starts");
 }
 
 int runOption(int argc, const char* const* argv, Windowing& windows, Registry& registry, Console& console) {
@@ -739,8 +780,123 @@ int runReplay(int argc, const char* const* argv, Console& console) {
     return kExitDone;
 }
 
+int noFiles(Console& console, const char* what) {
+    console.err(Line({"orbictl: ", what, " cannot be used here: no files can be reached"}).text);
+    return kExitUsage;
+}
+
+// export [FILE]: the settings as a registry file, made whole before any of
+// it is written.
+int runExport(int argc, const char* const* argv, Registry& registry, Console& console, const SettingsFiles* files) {
+    if (argc > 3) return usageError(console, Line({"unexpected argument '", argv[3], "'"}));
+    const char* path = argc == 3 ? argv[2] : nullptr;
+    if (path && path[0] == '-') return usageError(console, Line({"unexpected argument '", path, "'"}));
+    if (path && files == nullptr) return noFiles(console, "export FILE");
+    ByteBuffer text;
+    SettingsProblem problem;
+    const ExportResult result = exportSettings(registry, text, problem);
+    if (result == ExportResult::Unreadable) {
+        console.err(Line({"orbictl: ", problem.text, "; nothing is written"}).text);
+        return kExitSettingsUnreadable;
+    }
+    if (result == ExportResult::NoProductKey)
+        console.err("orbictl: nothing is stored under HKEY_CURRENT_USER\\Software\\ORBITON: "
+                    "the file holds the key alone");
+    if (path == nullptr) {
+        console.outBytes(text.data(), text.size());
+        return kExitDone;
+    }
+    if (!replaceFile(files->files, path, text.data(), text.size())) {
+        console.err(Line({"orbictl: ", path, ": could not be written (an old file of that name is as it was)"}).text);
+        return kExitOutputLost;
+    }
+    return kExitDone;
+}
+
+// A problem of a file as one line: "orbictl: FILE:LINE: what", or without
+// the line when it is about the file as a whole.
+Line fileProblem(const char* path, const SettingsProblem& problem) {
+    if (problem.line == 0) return Line({"orbictl: ", path, ": ", problem.text});
+    return Line({"orbictl: ", path, ":", DecimalText(problem.line).text, ": ", problem.text});
+}
+
+// import FILE: into the registry, or into the ini file of --ini (ini and
+// iniPath then), then every panel reads its settings again.
+int runImport(int argc, const char* const* argv, Windowing& windows, Registry& registry, const IniRegistry* ini,
+              const char* iniPath, Console& console, const SettingsFiles* files) {
+    if (argc < 3) return usageError(console, Line({"import needs a FILE"}));
+    if (argc > 3) return usageError(console, Line({"unexpected argument '", argv[3], "'"}));
+    if (files == nullptr) return noFiles(console, "import");
+    const char* path = argv[2];
+    ByteBuffer file;
+    const char* unread = nullptr;
+    switch (files->files.readWhole(path, file)) {
+    case IniFiles::ReadResult::Read:
+        if (file.size() > kLargestSettingsFile) unread = "larger than 4 MB: not a registry file";
+        break;
+    case IniFiles::ReadResult::Missing: unread = "cannot be opened (no such file)"; break;
+    case IniFiles::ReadResult::Failed: unread = "cannot be read"; break;
+    }
+    if (unread) {
+        console.err(Line({"orbictl: ", path, ": ", unread}).text);
+        return kExitBadSettingsFile;
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+    const Converter converter{files->toCp932, files->context};
+    ImportCounts counts;
+    SettingsProblem problem;
+    const ImportResult result =
+        ini ? importSettingsToIni(files->files, iniPath, *ini, bytes, file.size(), converter, counts, problem)
+            : importSettings(registry, bytes, file.size(), converter, counts, problem);
+    switch (result) {
+    case ImportResult::Imported: break;
+    case ImportResult::BadFile: console.err(fileProblem(path, problem).text); return kExitBadSettingsFile;
+    case ImportResult::WriteFailed:
+        console.err(Line({fileProblem(path, problem).text, "; ", DecimalText(counts.written).text,
+                          " values before it are written"})
+                        .text);
+        return kExitSettingLost;
+    case ImportResult::IniNotWritten:
+        console.err(Line({"orbictl: ", iniPath, ": ", problem.text}).text);
+        return kExitSettingLost;
+    }
+    console.out(Line({"imported ", DecimalText(counts.values).text, " values in ", DecimalText(counts.keys).text,
+                      " keys"})
+                    .text);
+    Session session{windows, console, {}, false};
+    return reloadEveryPanel(session, "no ORBITON panel is running: the program reads them when it starts");
+}
+
+int runOver(Command command, int argc, const char* const* argv, Windowing& windows, Registry& registry,
+            const IniRegistry* ini, const char* iniPath, Console& console, const SettingsFiles* files) {
+    switch (command) {
+    case Command::Option: return runOption(argc, argv, windows, registry, console);
+    case Command::List: return runList(argc, argv, registry, console);
+    case Command::Export: return runExport(argc, argv, registry, console, files);
+    default: return runImport(argc, argv, windows, registry, ini, iniPath, console, files);
+    }
+}
+
+// option, list, export and import: over the registry, or after --ini PATH
+// over that ini file, their own arguments following as if the two were
+// not there.
+int runSettingsCommand(Command command, int argc, const char* const* argv, Windowing& windows, Registry& registry,
+                       Console& console, const SettingsFiles* files) {
+    if (argc > 2 && std::strcmp(argv[2], "--ini") == 0) {
+        if (argc < 4) return usageError(console, Line({"--ini needs a PATH"}));
+        if (files == nullptr) return noFiles(console, "--ini");
+        IniRegistry ini(files->files);
+        if (!ini.open(argv[3])) {
+            console.err(Line({"orbictl: ", argv[3], ": cannot be read"}).text);
+            return kExitUsage;
+        }
+        return runOver(command, argc - 2, argv + 2, windows, ini, &ini, argv[3], console, files);
+    }
+    return runOver(command, argc, argv, windows, registry, nullptr, nullptr, console, files);
+}
+
 int runCommand(int argc, const char* const* argv, Windowing& windows, Registry& registry, Console& console,
-               Hinstance instance, System* system) {
+               Hinstance instance, System* system, const SettingsFiles* files) {
     if (argc < 2) return usageError(console, Line({"no command given"}));
     const char* name = argv[1];
     if (isHelp(name)) {
@@ -752,8 +908,9 @@ int runCommand(int argc, const char* const* argv, Windowing& windows, Registry& 
     for (const CommandName& c : kCommands)
         if (std::strcmp(c.name, name) == 0) found = &c;
     if (found == nullptr) return usageError(console, Line({"unknown command '", name, "'"}));
-    if (found->command == Command::Option) return runOption(argc, argv, windows, registry, console);
-    if (found->command == Command::List) return runList(argc, argv, registry, console);
+    if (found->command == Command::Option || found->command == Command::List || found->command == Command::Export ||
+        found->command == Command::Import)
+        return runSettingsCommand(found->command, argc, argv, windows, registry, console, files);
     if (found->command == Command::Replay) return runReplay(argc, argv, console);
     const TraceVerb* verb = nullptr;
     if (found->command == Command::Trace) {
@@ -786,6 +943,8 @@ int runCommand(int argc, const char* const* argv, Windowing& windows, Registry& 
         break;
     case Command::Option:
     case Command::List:
+    case Command::Export:
+    case Command::Import:
     case Command::Replay: break;  // handled above: they need no panel
     }
     return session.failed ? kExitNoAnswer : kExitDone;
@@ -794,9 +953,9 @@ int runCommand(int argc, const char* const* argv, Windowing& windows, Registry& 
 }  // namespace
 
 int run(int argc, const char* const* argv, Windowing& windows, Registry& registry, Console& console,
-        Hinstance instance, System* system) {
+        Hinstance instance, System* system, const SettingsFiles* files) {
     WatchedConsole watched(console);
-    const int code = runCommand(argc, argv, windows, registry, watched, instance, system);
+    const int code = runCommand(argc, argv, windows, registry, watched, instance, system, files);
     if (!watched.outputLost) return code;
     console.err("orbictl: standard output could not be written");
     // A code that already names a failure stays; only "done" would be untrue.
