@@ -131,6 +131,7 @@ struct Desk {
     std::vector<FakePanel> panels = std::vector<FakePanel>(4);
     int conversions = 0;
     int panelCount = 0;
+    Registry* registry = nullptr;  // in place of the fake host's own
 
     void addPanel() {
         const Hwnd w = host.addWindow(control::kPanelTitle, control::kPanelClass, true);
@@ -143,8 +144,8 @@ struct Desk {
         CapturingConsole console(r);
         console.bytesFail = stdoutFails;
         const orbictl::SettingsFiles settingsFiles{files, testToCp932, &conversions};
-        r.code =
-            orbictl::run(static_cast<int>(args.size()), args.data(), host, host, console, {}, nullptr, &settingsFiles);
+        r.code = orbictl::run(static_cast<int>(args.size()), args.data(), host, registry ? *registry : host, console,
+                              {}, nullptr, &settingsFiles);
         return r;
     }
 
@@ -559,22 +560,66 @@ TEST(OrbictlImport, BadFilesAreOneLineWithTheirLineAndWriteNothing) {
 
 // A write that fails part way names the value and its line; the values
 // before it are written, none after; no panel is asked to reload.
-TEST(OrbictlImport, AWriteThatFailsPartWayNamesTheValueAndExitsFive) {
+TEST(OrbictlImport, AKeyThatTakesNoWritesStopsItBeforeTheFirstWrite) {
     Desk d;
     d.host.setRegistryText("Software\\ORBITON\\D0R", "D0", "1,old");
     d.host.limitKeyAccess("Software\\ORBITON\\D0R", KEY_READ_);
     d.addPanel();
     d.files.files["C:\\in.reg"] = "REGEDIT4\r\n\r\n[" + kRoot +
                                   "\\ORBITON]\r\n\"Tip\"=\"True\"\r\n\"NoMenu\"=\"True\"\r\n\r\n[" + kRoot +
-                                  "\\D0R]\r\n\"D0\"=\"1,new\"\r\n[" + kRoot + "\\D1L]\r\n\"D0\"=\"2\"\r\n";
+                                  "\\D0R]\r\n\"D0\"=\"1,new\"\r\n[" + kRoot + "\\D1L]\r\n\"D1\"=\"2\"\r\n";
+    const int writes = d.host.registryWrites;
     const Result r = d.run({"import", "C:\\in.reg"});
     EXPECT_EQ(r.code, orbictl::kExitSettingLost);
     EXPECT_TRUE(r.out.empty());
     ASSERT_EQ(r.err.size(), 1u);
-    EXPECT_EQ(r.err[0],
-              "orbictl: C:\\in.reg:7: could not create " + kRoot + "\\D0R (error 5); 2 values before it are written");
-    EXPECT_EQ(d.host.registryText("Software\\ORBITON\\ORBITON", "NoMenu"), "True");
+    EXPECT_EQ(r.err[0], "orbictl: C:\\in.reg:7: cannot write in " + kRoot + "\\D0R (error 5); nothing is written");
+    EXPECT_EQ(d.host.registryWrites, writes);
+    EXPECT_EQ(d.host.registryText("Software\\ORBITON\\ORBITON", "Tip"), "<missing>");
     EXPECT_EQ(d.host.registryText("Software\\ORBITON\\D0R", "D0"), "1,old");
+    EXPECT_EQ(d.panels[0].reloads, 0);
+    EXPECT_EQ(d.host.openKeyHandles(), 0);
+}
+
+// The fake registry, but a write of one value name fails (a full registry).
+struct FailingRegistry final : Registry {
+    FakeHost& host;
+    std::string failing;
+    FailingRegistry(FakeHost& h, std::string name) : host(h), failing(std::move(name)) {}
+    long regOpenKeyEx(Hkey k, const char* s, uint32_t a, Hkey* r) override { return host.regOpenKeyEx(k, s, a, r); }
+    long regCreateKeyEx(Hkey k, const char* s, const char* c, uint32_t o, uint32_t a, Hkey* r) override {
+        return host.regCreateKeyEx(k, s, c, o, a, r);
+    }
+    long regQueryValueEx(Hkey k, const char* n, uint32_t* t, uint8_t* d, uint32_t* s) override {
+        return host.regQueryValueEx(k, n, t, d, s);
+    }
+    long regSetValueEx(Hkey k, const char* n, uint32_t t, const uint8_t* d, uint32_t s) override {
+        return n == failing ? ERROR_NOT_ENOUGH_MEMORY_ : host.regSetValueEx(k, n, t, d, s);
+    }
+    long regCloseKey(Hkey k) override { return host.regCloseKey(k); }
+    long regEnumKeyEx(Hkey k, uint32_t i, char* n, uint32_t* s) override { return host.regEnumKeyEx(k, i, n, s); }
+    long regEnumValue(Hkey k, uint32_t i, char* n, uint32_t* s, uint32_t* t) override {
+        return host.regEnumValue(k, i, n, s, t);
+    }
+};
+
+// A write that fails part way names the value and its line; the values
+// before it are written, none after; no panel is asked to reload.
+TEST(OrbictlImport, AWriteThatFailsPartWayNamesTheValueAndExitsFive) {
+    Desk d;
+    FailingRegistry failing(d.host, "D0");
+    d.registry = &failing;
+    d.addPanel();
+    d.files.files["C:\\in.reg"] = "REGEDIT4\r\n\r\n[" + kRoot +
+                                  "\\ORBITON]\r\n\"Tip\"=\"True\"\r\n\"NoMenu\"=\"True\"\r\n\r\n[" + kRoot +
+                                  "\\D0R]\r\n\"D0\"=\"1,new\"\r\n[" + kRoot + "\\D1L]\r\n\"D1\"=\"2\"\r\n";
+    const Result r = d.run({"import", "C:\\in.reg"});
+    EXPECT_EQ(r.code, orbictl::kExitSettingLost);
+    EXPECT_TRUE(r.out.empty());
+    ASSERT_EQ(r.err.size(), 1u);
+    EXPECT_EQ(r.err[0], "orbictl: C:\\in.reg:8: could not write \"D0\" in " + kRoot +
+                            "\\D0R (error 8); 2 values before it are written");
+    EXPECT_EQ(d.host.registryText("Software\\ORBITON\\ORBITON", "NoMenu"), "True");
     EXPECT_FALSE(d.host.hasKey("Software\\ORBITON\\D1L"));
     EXPECT_EQ(d.panels[0].reloads, 0);
     EXPECT_EQ(d.host.openKeyHandles(), 0);
@@ -647,6 +692,13 @@ TEST(OrbictlImport, ReadsRegeditsUnicodeExport) {
 // from there again; the registry is not touched.
 TEST(OrbictlIni, ExportAndImportOverAnIniFile) {
     Desk d;
+    // No file yet: the product key alone, as for an empty registry; the
+    // ini file is not made.
+    const Result empty = d.run({"export", "--ini", kIni});
+    EXPECT_EQ(empty.code, orbictl::kExitDone);
+    EXPECT_EQ(empty.bytes, written({{"", {}}}));
+    EXPECT_TRUE(empty.err.empty());
+    EXPECT_EQ(d.files.files.count(kIni), 0u);
     d.files.files["C:\\in.reg"] = "REGEDIT4\r\n\r\n[" + kRoot + "]\r\n\r\n[" + kRoot +
                                   "\\D0R]\r\n\"D0\"=\"1,C:\\\\\x83\x5C.exe\"\r\n\"orbiorbi\"=\"2\"\r\n\r\n[" + kRoot +
                                   "\\ORBITON]\r\n\"iniset\"=\"1\"\r\n\"Tip\"=\"True\"\r\n";
@@ -687,6 +739,9 @@ TEST(OrbictlIni, WhatTheIniCannotHoldIsRefusedWithItsLine) {
     const Case cases[] = {
         {"a dword", "\"Count\"=dword:00000001\r\n",
          "orbictl: C:\\in.reg:5: a value of type 4: the ini file holds texts alone"},
+        {"a dword after a continued list and a comment",
+         "\"a\"=hex(1):61,\\\r\n  62,00\r\n; a note\r\n  \"Count\"=dword:00000001\r\n",
+         "orbictl: C:\\in.reg:8: a value of type 4: the ini file holds texts alone"},
         {"binary", "\"a\"=\"b\"\r\n\"Bin\"=hex:01\r\n",
          "orbictl: C:\\in.reg:6: a value of type 3: the ini file holds texts alone"},
         {"a value of the root key", "[" + kRoot + "]\r\n\"a\"=\"b\"\r\n",

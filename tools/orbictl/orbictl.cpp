@@ -144,9 +144,10 @@ constexpr const char* kUsageTail[] = {
     "  left as it was).",
     "import: 1 when FILE cannot be read, is larger than 4 MB, is not a registry",
     "  file or holds what cannot be imported: one line says where (orbictl:",
-    "  FILE:LINE: what) and nothing is written; 5 when a write failed part way",
-    "  (the line names the value, those before it are written); 3 when a panel",
-    "  did not take the reload.",
+    "  FILE:LINE: what) and nothing is written; 5 when a key there takes no",
+    "  writes (nothing is written) or a write failed part way (the line names",
+    "  the value, those before it are written); 3 when a panel did not take the",
+    "  reload.",
     "--ini: 1 when PATH cannot be read.",
     "health, for each panel, and the worst one is the code:",
     "    0  every panel ticked within its last 10 periods",
@@ -851,6 +852,9 @@ int runImport(int argc, const char* const* argv, Windowing& windows, Registry& r
     switch (result) {
     case ImportResult::Imported: break;
     case ImportResult::BadFile: console.err(fileProblem(path, problem).text); return kExitBadSettingsFile;
+    case ImportResult::NotWritable:
+        console.err(Line({fileProblem(path, problem).text, "; nothing is written"}).text);
+        return kExitSettingLost;
     case ImportResult::WriteFailed:
         console.err(Line({fileProblem(path, problem).text, "; ", DecimalText(counts.written).text,
                           " values before it are written"})

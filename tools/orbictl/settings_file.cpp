@@ -194,6 +194,7 @@ struct Importer final : regfile::OperationSink {
     const bool unicode;
     const bool textsOnly;  // the target is an ini file
     const bool writing;
+    bool probing = false;  // while not writing: whether the keys there take writes
     SettingsProblem& problem;
     ImportCounts counts;
 
@@ -234,7 +235,10 @@ struct Importer final : regfile::OperationSink {
             fault(at).add("a key below a section: the ini file holds its sections alone");
             return;
         }
-        if (!writing) return;
+        if (!writing) {
+            if (probing) probe(at, path);
+            return;
+        }
         close();
         // One level at a time, as the program makes its keys: the role
         // promises no more than one new key a call.
@@ -261,6 +265,24 @@ struct Importer final : regfile::OperationSink {
         }
         current = key;
         open = true;
+    }
+
+    // A key that is there already must take writes: one that does not
+    // would fail the import half way. A key still to be made is no concern
+    // here (the registry lets its user make keys under the product key).
+    void probe(uint32_t at, std::string_view path) {
+        char full[kMaxPathBytes + 32];
+        TextBuilder text(full, sizeof full);
+        text.add(kProductPath);
+        if (!path.empty()) text.add("\\").add(path);
+        Hkey key;
+        const long rc = target.regOpenKeyEx(HKEY_CURRENT_USER_, full, KEY_ALL_ACCESS_, &key);
+        if (rc == ERROR_SUCCESS_) {
+            target.regCloseKey(key);
+            return;
+        }
+        if (rc == ERROR_FILE_NOT_FOUND_) return;
+        fault(at, true).add("cannot write in ").key(path).add(" (error ").number(rc).add(")");
     }
 
     void value(std::string_view path, const regfile::Value& v) override {
@@ -426,7 +448,9 @@ ImportResult importSettings(Registry& registry, const uint8_t* file, size_t size
     const bool unicode = isUnicode(file, size);
     {
         Importer check(registry, converter, unicode, false, false, problem);
-        if (!pass(check, file, size, problem)) return ImportResult::BadFile;
+        check.probing = true;
+        if (!pass(check, file, size, problem))
+            return check.writeFault ? ImportResult::NotWritable : ImportResult::BadFile;
     }
     Importer importer(registry, converter, unicode, false, true, problem);
     const bool done = pass(importer, file, size, problem);

@@ -11,6 +11,8 @@
 //   what the target cannot hold is refused with its line, nothing written).
 //   Values are written in the order of the file, each right after its key
 //   is created: a later value of the same name replaces the earlier one.
+//   Before the first write, every key of the file that is there already is
+//   opened for writing: one that refuses stops the import, nothing written.
 // - A Unicode export carries REG_EXPAND_SZ and REG_MULTI_SZ (hex(2),
 //   hex(7)) as UTF-16 bytes; they are turned into code page 932 as the
 //   line's text is, because the registry role takes the program's code page
@@ -66,6 +68,7 @@ struct ImportCounts {
 enum class ImportResult {
     Imported,
     BadFile,        // not read or refused, problem says where: nothing is written
+    NotWritable,    // a key of the file that is there takes no writes: nothing is written
     WriteFailed,    // a write failed, problem says which: the values before it are written
     IniNotWritten,  // the new ini file could not be put in place: the old one is whole
 };
