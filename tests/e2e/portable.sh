@@ -60,7 +60,11 @@ set_ini_text() {
   printf '%s\n' "$out" >"$file"
 }
 
-no_registry_key() { ! wine reg query 'HKCU\Software\ORBITON' >/dev/null 2>&1; }
+# no_registry_key: reg reads the user's Software key, and finds no key of
+# the program under it.
+no_registry_key() {
+  wine reg query 'HKCU\Software' >/dev/null 2>&1 && ! wine reg query 'HKCU\Software\ORBITON' >/dev/null 2>&1
+}
 holds() { ini_values "$1" | grep -qxF -- "$2"; }
 reload() { [[ $(probe send ORBITON32 ORBITON32 0x0403 0 0x4F524249) == 1 ]]; }
 open_options() {
