@@ -3,8 +3,9 @@
 // afterwards, in order (but for the lines of the values written, whose
 // texts change: a first run's presets and the one value the target writes),
 // and a fresh open reads back what was written and finds nothing more to
-// write. The first bytes choose whether the file can
-// be replaced.
+// write; after an edit from outside, the registry that is open reads what a
+// fresh one reads, and a read again that fails keeps it and writes nothing.
+// The first bytes choose whether the file can be replaced.
 
 #include <strings.h>
 
@@ -27,12 +28,14 @@ constexpr const char* kIni = "orbiton.ini";
 struct Files : IniFiles {
     std::map<std::string, std::string> files;
     bool readOnly = false;
+    bool readFails = false;
     int writes = 0;
 
     ReadResult readWhole(const char* path, ByteBuffer& out) override {
         out.clear();
         auto it = files.find(path);
         if (it == files.end()) return ReadResult::Missing;
+        if (readFails) return ReadResult::Failed;
         return out.append(it->second.data(), it->second.size()) ? ReadResult::Read : ReadResult::Failed;
     }
     bool writeWhole(const char* path, const char* bytes, size_t count) override {
@@ -117,5 +120,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char out[300];
     FUZZ_CHECK(store.readStoredText("D0R", "D1", sizeof out, out) && std::string(out) == "2,\x95\x5C.exe",
                "the value written is not read back");
+
+    // Another program rewrites the file: the registry that is open reads
+    // what a fresh one reads; then a read again that fails keeps what was
+    // read and writes nothing.
+    const std::string edited = files.files[kIni] + "\r\n[FuzzEdit]\r\nname=edited\r\n";
+    files.files[kIni] = edited;
+    char seen[300], fresh[300];
+    const bool found = store.readStoredText("FuzzEdit", "name", sizeof seen, seen);
+    {
+        IniRegistry other(files);
+        FUZZ_CHECK(other.open(kIni), "open after the edit failed");
+        ConfigModel otherModel;
+        SettingsStore otherStore(other, otherModel);
+        const bool freshFound = otherStore.readStoredText("FuzzEdit", "name", sizeof fresh, fresh);
+        FUZZ_CHECK(found == freshFound && (!found || std::strcmp(seen, fresh) == 0),
+                   "the open registry reads other than a fresh one after an edit");
+    }
+    FUZZ_CHECK(found, "the edit is not read");
+    files.readFails = true;
+    files.writes = 0;
+    store.load();
+    FUZZ_CHECK(store.readStoredText("FuzzEdit", "name", sizeof seen, seen) && std::strcmp(seen, fresh) == 0,
+               "a failed read again lost what was read");
+    FUZZ_CHECK(!store.writeValueChecked("D0R", "D2", "3"), "a write went on after a failed read");
+    FUZZ_CHECK(files.writes == 0 && files.files[kIni] == edited, "a failed read again let a write through");
     return 0;
 }

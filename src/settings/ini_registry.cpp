@@ -108,11 +108,21 @@ struct Line {
     size_t next = 0;  // after the line end
 };
 
-// The lines of the held bytes, one after the other.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr size_t kByteOrderMarkBytes = sizeof kByteOrderMark - 1;
+
+// Where the file's lines begin: after a UTF-8 byte order mark.
+size_t bodyStart(const char* p, size_t n) {
+    return n >= kByteOrderMarkBytes && std::memcmp(p, kByteOrderMark, kByteOrderMarkBytes) == 0 ? kByteOrderMarkBytes
+                                                                                                 : 0;
+}
+
+// The lines of the held bytes (or of the first n of them), one after the other.
 struct Lines {
+    Lines(const char* p, size_t n) : p(p), n(n), at(bodyStart(p, n)) {}
     const char* p;
     size_t n;
-    size_t at = 0;
+    size_t at;
 
     bool read(Line& line) {
         if (at >= n) return false;
@@ -246,12 +256,34 @@ bool IniRegistry::open(const char* filePath) {
     std::memcpy(path, filePath, length + 1);
     std::memcpy(temporary, filePath, length);
     std::memcpy(temporary + length, kTemporarySuffix, std::strlen(kTemporarySuffix) + 1);
+    held = Held::Nothing;
+    refresh(true);
+    return held != Held::Nothing;
+}
+
+void IniRegistry::refresh(bool atOpen) {
+    if (path[0] == '\0') return;
     ByteBuffer read;
     switch (files.readWhole(path, read)) {
-    case IniFiles::ReadResult::Read: text.swap(read); readable = true; return true;
-    case IniFiles::ReadResult::Missing: readable = true; return true;
+    case IniFiles::ReadResult::Read:
+        text.swap(read);
+        held = Held::File;
+        readable = true;
+        return;
+    case IniFiles::ReadResult::Missing:
+        // Missing at open: an empty tree, which its first write makes.
+        // Gone since it was read, or still not read: what is held stays.
+        if (atOpen) held = Held::NoFile;
+        readable = held == Held::NoFile;
+        return;
     case IniFiles::ReadResult::Failed: break;
     }
+    readable = false;
+}
+
+bool IniRegistry::sectionOpen() const {
+    for (const OpenKey& k : keys)
+        if (k.handle != 0 && k.level == kSection) return true;
     return false;
 }
 
@@ -295,6 +327,10 @@ long IniRegistry::walk(Hkey key, const char* subKey, bool create, Hkey* result) 
             break;
         case kProduct:
             if (!validSectionName(part)) return create ? ERROR_INVALID_PARAMETER_ : ERROR_FILE_NOT_FOUND_;
+            // A section session begins: the file as it is now.
+            if (!sectionOpen()) refresh(false);
+            // Nothing could be read: the sections are there, but refused.
+            if (held == Held::Nothing) return ERROR_ACCESS_DENIED_;
             if (!create && !locate(text, part, {}).section) return ERROR_FILE_NOT_FOUND_;
             std::memcpy(section, part.p, part.n);
             section[part.n] = '\0';
@@ -369,24 +405,26 @@ long IniRegistry::regSetValueEx(Hkey key, const char* name, uint32_t type, const
         std::memcmp(text.data() + place.textStart, value.p, value.n) == 0)
         return ERROR_SUCCESS_;
 
+    // The new file: the old one's bytes up to cut, the new text (on a line
+    // of its own, under a new header when the section is new), the old
+    // one's bytes from resume on.
+    size_t cut = text.size();
+    if (place.value) cut = place.textStart;
+    else if (place.section) cut = place.insertAt;
+    const size_t resume = place.value ? place.textEnd : cut;
     const char* eol = lineEndOf(text);
+    const bool empty = cut == bodyStart(text.data(), text.size());
     ByteBuffer next;
-    bool ok = true;
-    if (place.value) {
-        ok = next.append(text.data(), place.textStart) && next.append(value.p, value.n) &&
-             next.append(text.data() + place.textEnd, text.size() - place.textEnd);
-    } else if (place.section) {
-        const bool broken = place.insertAt > 0 && text.data()[place.insertAt - 1] != '\n';
-        ok = next.append(text.data(), place.insertAt) && (!broken || next.appendText(eol)) &&
-             next.append(valueName.p, valueName.n) && next.append("=", 1) && next.append(value.p, value.n) &&
-             next.appendText(eol) && next.append(text.data() + place.insertAt, text.size() - place.insertAt);
-    } else {
-        const size_t n = text.size();
-        ok = next.append(text.data(), n) && (n == 0 || text.data()[n - 1] == '\n' || next.appendText(eol)) &&
-             (n == 0 || next.appendText(eol)) && next.append("[", 1) && next.append(section.p, section.n) &&
-             next.append("]", 1) && next.appendText(eol) && next.append(valueName.p, valueName.n) &&
-             next.append("=", 1) && next.append(value.p, value.n) && next.appendText(eol);
+    bool ok = next.append(text.data(), cut);
+    if (!place.value) {
+        if (!empty && text.data()[cut - 1] != '\n') ok = ok && next.appendText(eol);
+        if (!place.section)
+            ok = ok && (empty || next.appendText(eol)) && next.append("[", 1) && next.append(section.p, section.n) &&
+                 next.append("]", 1) && next.appendText(eol);
+        ok = ok && next.append(valueName.p, valueName.n) && next.append("=", 1);
     }
+    ok = ok && next.append(value.p, value.n) && (place.value || next.appendText(eol)) &&
+         next.append(text.data() + resume, text.size() - resume);
     if (!ok) return ERROR_NOT_ENOUGH_MEMORY_;
     return store(next) ? ERROR_SUCCESS_ : ERROR_ACCESS_DENIED_;
 }
@@ -398,6 +436,7 @@ bool IniRegistry::store(ByteBuffer& next) {
         return false;
     }
     text.swap(next);
+    held = Held::File;
     return true;
 }
 
@@ -416,21 +455,47 @@ long giveName(Span found, char* name, uint32_t* nameSize) {
     return ERROR_SUCCESS_;
 }
 
-// Whether a section header or a value of this name comes in the held bytes
-// before offset end (under a header of section, for a value).
-bool namedBefore(const ByteBuffer& bytes, size_t end, Span section, Span wanted, bool value) {
-    Lines lines{bytes.data(), end};
-    Line line;
+// The names of the held bytes up to offset end, in file order: of the
+// sections (values false; a header that names no valid section is passed
+// over) or of the values under headers of section.
+struct Names {
+    Names(const ByteBuffer& bytes, size_t end, Span section, bool values)
+        : lines(bytes.data(), end), section(section), values(values) {}
+    Lines lines;
+    Span section;
+    bool values;
     bool inSection = false;
-    while (lines.read(line)) {
-        const Span content{bytes.data() + line.start, line.end - line.start};
-        Span name, text;
-        if (sectionHeader(content, name)) {
-            if (!value && validSectionName(name) && equalFolded(name, wanted)) return true;
-            inSection = value && equalFolded(name, section);
-        } else if (inSection && valueLine(content, name, text) && equalFolded(name, wanted)) {
-            return true;
+
+    bool next(Span& name, size_t& start) {
+        Line line;
+        while (lines.read(line)) {
+            const Span content{lines.p + line.start, line.end - line.start};
+            Span text;
+            start = line.start;
+            if (sectionHeader(content, name)) {
+                if (!values && validSectionName(name)) return true;
+                inSection = values && equalFolded(name, section);
+            } else if (inSection && valueLine(content, name, text)) {
+                return true;
+            }
         }
+        return false;
+    }
+};
+
+// The index-th name of a kind, each once (whatever its case), as the first
+// line that holds it.
+bool nthName(const ByteBuffer& bytes, Span section, bool values, uint32_t index, Span& found) {
+    Names names(bytes, bytes.size(), section, values);
+    size_t start;
+    uint32_t at = 0;
+    while (names.next(found, start)) {
+        Names before(bytes, start, section, values);
+        Span earlier;
+        size_t unused;
+        bool seen = false;
+        while (!seen && before.next(earlier, unused)) seen = equalFolded(earlier, found);
+        if (!seen && at++ == index) return true;
     }
     return false;
 }
@@ -448,43 +513,20 @@ long IniRegistry::regEnumKeyEx(Hkey key, uint32_t index, char* name, uint32_t* n
     if (level == kRoot || level == kSoftware)
         return index == 0 ? giveName(spanOf(level == kRoot ? kSoftwareName : kProductName), name, nameSize)
                           : ERROR_NO_MORE_ITEMS_;
-    if (level != kProduct) return ERROR_NO_MORE_ITEMS_;
-    Lines lines{text.data(), text.size()};
-    Line line;
-    uint32_t at = 0;
-    while (lines.read(line)) {
-        Span found;
-        if (!sectionHeader({text.data() + line.start, line.end - line.start}, found) || !validSectionName(found) ||
-            namedBefore(text, line.start, {}, found, false))
-            continue;
-        if (at++ == index) return giveName(found, name, nameSize);
-    }
-    return ERROR_NO_MORE_ITEMS_;
+    Span found;
+    if (level != kProduct || !nthName(text, {}, false, index, found)) return ERROR_NO_MORE_ITEMS_;
+    return giveName(found, name, nameSize);
 }
 
 long IniRegistry::regEnumValue(Hkey key, uint32_t index, char* name, uint32_t* nameSize, uint32_t* type) {
     if (name == nullptr || nameSize == nullptr) return ERROR_INVALID_PARAMETER_;
     const OpenKey* k = find(key);
     if (k == nullptr) return ERROR_INVALID_HANDLE_;
-    if (k->level != kSection) return ERROR_NO_MORE_ITEMS_;
-    const Span section = spanOf(k->section);
-    Lines lines{text.data(), text.size()};
-    Line line;
-    bool inSection = false;
-    uint32_t at = 0;
-    while (lines.read(line)) {
-        const Span content{text.data() + line.start, line.end - line.start};
-        Span found, value;
-        if (sectionHeader(content, found)) {
-            inSection = equalFolded(found, section);
-        } else if (inSection && valueLine(content, found, value) &&
-                   !namedBefore(text, line.start, section, found, true) && at++ == index) {
-            const long rc = giveName(found, name, nameSize);
-            if (rc == ERROR_SUCCESS_ && type != nullptr) *type = REG_SZ_;
-            return rc;
-        }
-    }
-    return ERROR_NO_MORE_ITEMS_;
+    Span found;
+    if (k->level != kSection || !nthName(text, spanOf(k->section), true, index, found)) return ERROR_NO_MORE_ITEMS_;
+    const long rc = giveName(found, name, nameSize);
+    if (rc == ERROR_SUCCESS_ && type != nullptr) *type = REG_SZ_;
+    return rc;
 }
 
 long IniRegistry::regCloseKey(Hkey key) {

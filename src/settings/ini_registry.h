@@ -6,7 +6,11 @@
 // the key ("[ORBITON]", "[D0R]"), each value a line "name=text" with the
 // same name and the same text, code page 932 bytes as they are. The file
 // is read whole when the registry opens and held in memory, as its bytes;
-// every read looks the value up there. Every write that changes a value
+// every read looks the value up there. It is read again whenever a section
+// is opened while no other section is open (each read of a value and each
+// write of a gesture or a value opens one), so that what another program
+// wrote into the file since (an import, a text editor) is what the next
+// load reads. Every write that changes a value
 // makes the whole new file, writes it to a temporary file in the same
 // folder and renames that over the old one: a crash or a full disk in the
 // middle leaves the old file whole. Only when the new file is in place
@@ -33,10 +37,20 @@
 //   ERROR_INVALID_PARAMETER_. A text's data ends at its first NUL.
 // - A subkey comes into the file with its first value: creating one that
 //   has none yet writes nothing.
-// - A file that exists but cannot be read gives an empty tree and refuses
-//   every write (ERROR_ACCESS_DENIED_): nothing may replace what could not
+// - A file that exists but cannot be read, before anything was read from
+//   it, gives a tree whose sections refuse to open (ERROR_ACCESS_DENIED_:
+//   there, but not readable, so that the settings store takes it for no
+//   first run) and refuses every write: nothing may replace what could not
 //   be read. A write that cannot be put in place answers
 //   ERROR_ACCESS_DENIED_ and changes nothing, in the file or in memory.
+// - A read again that fails, or finds the file gone that was read or
+//   written, keeps the bytes held and refuses writes until a read again
+//   succeeds. A file that was missing at open stays an empty tree, which
+//   the first write makes.
+// - A UTF-8 byte order mark at the file's start is no part of its first
+//   line, and a rewrite keeps it. The texts are code page 932 all the
+//   same: the mark is only passed over, as an editor may have put it
+//   there.
 #pragma once
 
 #include <cstddef>
@@ -95,9 +109,11 @@ public:
 
     // Reads the file at path (a missing one is an empty tree). false when
     // the path does not fit or the file could not be read, and then the
-    // tree is empty and every write refused.
+    // tree is empty and every write refused. Until it is called, nothing
+    // can be read or written.
     bool open(const char* path);
-    // Whether writes can be tried: the file was read (or is missing).
+    // Whether writes can be tried: the file was read (or is missing) when
+    // it was last read.
     bool writable() const { return readable; }
     // The bytes held, which are the file's as last read or written.
     const ByteBuffer& contents() const { return text; }
@@ -138,12 +154,22 @@ private:
     };
     long walk(Hkey key, const char* subKey, bool create, Hkey* result);
     const OpenKey* find(Hkey key) const;
+    bool sectionOpen() const;
+    // Reads the file again (see the decisions above); at open, a missing
+    // file is an empty tree.
+    void refresh(bool atOpen);
     // Writes next whole in place of the file; on success the memory holds it.
     bool store(ByteBuffer& next);
 
+    // What the bytes held are: nothing read (not opened, or the file could
+    // not be read), the empty tree of a file that was missing, or the
+    // file's bytes as last read or written.
+    enum class Held { Nothing, NoFile, File };
+
     IniFiles& files;
     ByteBuffer text;
-    bool readable = true;
+    Held held = Held::Nothing;
+    bool readable = false;
     char path[kPathCapacity] = {};
     char temporary[kPathCapacity + 8] = {};
     OpenKey keys[kMaxOpenKeys];

@@ -36,15 +36,19 @@ constexpr int32_t kPanelClientHeight = 100;
 constexpr uint32_t kPanelStyle = WS_VISIBLE_ | WS_BORDER_ | WS_SYSMENU_ | WS_MINIMIZEBOX_;
 
 struct App : GestureSink {
-    explicit App(Host& host) : host(host) {}
+    explicit App(Host& host) : App(host, host) {}
+    // Settings kept elsewhere than in the host's registry (a portable
+    // copy's file); everything else goes through the host.
+    App(Host& host, Registry& registry) : host(host), registry(registry) {}
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
     Host& host;
+    Registry& registry;
     // Filled by startUp; the members below refer to the parts they read.
     StartupRecord startup;
     ConfigModel model;
-    SettingsStore store{host, model};
+    SettingsStore store{registry, model};
     CircleTracker tracker;
     int32_t screenSaverCountdown = 0;
     ActionRunner runner{host, model.settings, screenSaverCountdown, startup.panel};

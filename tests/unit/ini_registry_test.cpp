@@ -12,7 +12,9 @@
 
 #include "settings/config_model.h"
 #include "settings/settings_store.h"
+#include "shell/app.h"
 #include "support/fake_host.h"
+#include "support/started_program.h"
 
 namespace orbiton {
 namespace {
@@ -30,13 +32,20 @@ struct FakeFiles : IniFiles {
     bool fileReadOnly = false;    // the ini cannot be replaced
     bool diskFullAfterHalf = false;  // a write stops half way
     bool crashBeforeRename = false;  // the program ends after the write: no rename, no clean-up
+    int failReads = 0;            // so many reads more fail, as readFails does
     int writes = 0;
     int replaces = 0;
+    int reads = 0;
 
     ReadResult readWhole(const char* path, ByteBuffer& out) override {
+        ++reads;
         out.clear();
         auto it = files.find(path);
         if (it == files.end()) return ReadResult::Missing;
+        if (failReads > 0) {
+            --failReads;
+            return ReadResult::Failed;
+        }
         if (readFails) return ReadResult::Failed;
         return out.append(it->second.data(), it->second.size()) ? ReadResult::Read : ReadResult::Failed;
     }
@@ -559,6 +568,235 @@ TEST(IniRegistry, ARefusedFileRunsWithWhatWasRead) {
         if (c.readFails) EXPECT_EQ(files.writes, 0);
         else EXPECT_GT(files.writes, 0);
     }
+}
+
+// What another program writes into the file (an import, an editor) is what
+// the next load reads, and a write after it keeps it.
+TEST(IniRegistry, ALoadReadsWhatAnotherProgramWroteSince) {
+    FakeFiles files;
+    files.files[kIni] = "";
+    IniRegistry registry(files);
+    ASSERT_TRUE(registry.open(kIni));
+    ConfigModel model;
+    SettingsStore store(registry, model);
+    store.load();
+    ASSERT_EQ(model.gestures[0].slots[0].code, 1);  // the first-run preset "1,notepad.exe"
+
+    std::string& file = files.files[kIni];
+    file.replace(file.find("D0=1,notepad.exe"), 16, "D0=2,calc.exe");
+    file.replace(file.find("iniset=1\r\n"), 10, "iniset=1\r\ntimer=30\r\n");
+    const std::string edited = file;
+    store.load();
+    EXPECT_EQ(model.settings.tickMs, 30);
+    EXPECT_EQ(model.gestures[0].slots[0].code, 2);
+    EXPECT_STREQ(model.gestures[0].slots[0].param, "calc.exe");
+
+    // One more line from outside, then a write: the file is the edited one
+    // with that line and the one text changed.
+    file += "[Extra]\r\nname=added\r\n";
+    ASSERT_TRUE(store.writeValueChecked("D1L", "D3", "7"));
+    std::string expected = edited + "[Extra]\r\nname=added\r\n";
+    expected.replace(expected.find("D3=0", expected.find("[D1L]")), 4, "D3=7");
+    EXPECT_EQ(file, expected);
+    EXPECT_EQ(storedText(files, "D1L", "D3"), "7");
+}
+
+// A section opened while another is open (a gesture's values written under
+// one key) reads nothing again; the first one of each read or write does.
+TEST(IniRegistry, TheFileIsReadAgainWhenTheFirstSectionOpens) {
+    FakeFiles files;
+    files.files[kIni] = "[D0R]\r\nD0=1\r\n[D0L]\r\nD0=2\r\n";
+    IniRegistry registry(files);
+    ASSERT_TRUE(registry.open(kIni));
+    EXPECT_EQ(files.reads, 1);
+    Hkey product, first, second;
+    ASSERT_EQ(registry.regOpenKeyEx(HKEY_CURRENT_USER_, "Software\\ORBITON", KEY_READ_, &product), ERROR_SUCCESS_);
+    EXPECT_EQ(files.reads, 1);
+    ASSERT_EQ(registry.regOpenKeyEx(product, "D0R", KEY_READ_, &first), ERROR_SUCCESS_);
+    EXPECT_EQ(files.reads, 2);
+    files.files[kIni] += "[D1R]\r\nD0=3\r\n";
+    EXPECT_EQ(registry.regOpenKeyEx(product, "D1R", KEY_READ_, &second), ERROR_FILE_NOT_FOUND_);
+    EXPECT_EQ(files.reads, 2);
+    registry.regCloseKey(first);
+    ASSERT_EQ(registry.regOpenKeyEx(product, "D1R", KEY_READ_, &second), ERROR_SUCCESS_);
+    EXPECT_EQ(files.reads, 3);
+    registry.regCloseKey(second);
+    registry.regCloseKey(product);
+}
+
+// A read again that fails, or finds the file gone, keeps what was read and
+// writes nothing; once the file reads again, so do the writes.
+TEST(IniRegistry, AFailedReadAgainKeepsWhatWasReadAndWritesNothing) {
+    const std::string userFile = "[ORBITON]\r\niniset=1\r\ntimer=30\r\n[D0R]\r\nD0=2,calc.exe\r\n";
+    const std::string otherFile = "[ORBITON]\r\niniset=1\r\ntimer=70\r\n";
+    struct Case {
+        const char* name;
+        void (*fault)(FakeFiles&, const std::string& other);
+        const char* onDisk;  // what the file must be after the refused write: "other" or "gone"
+    };
+    const Case cases[] = {
+        {"the file cannot be read", [](FakeFiles& f, const std::string& other) {
+             f.files[kIni] = other;
+             f.readFails = true;
+         }, "other"},
+        {"the file is gone", [](FakeFiles& f, const std::string&) { f.files.erase(kIni); }, "gone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeFiles files;
+        files.files[kIni] = userFile;
+        IniRegistry registry(files);
+        ASSERT_TRUE(registry.open(kIni));
+        ConfigModel model;
+        SettingsStore store(registry, model);
+        store.load();
+        ASSERT_EQ(model.settings.tickMs, 30);
+
+        c.fault(files, otherFile);
+        const int writes = files.writes;
+        store.load();
+        EXPECT_FALSE(registry.writable());
+        EXPECT_EQ(model.settings.tickMs, 30);
+        EXPECT_EQ(model.gestures[0].slots[0].code, 2);
+        EXPECT_EQ(contents(registry), userFile);
+        EXPECT_FALSE(store.writeValueChecked("ORBITON", "timer", "99"));
+        EXPECT_EQ(files.writes, writes);
+        if (std::string(c.onDisk) == "gone") EXPECT_EQ(files.files.count(kIni), 0u);
+        else EXPECT_EQ(files.files[kIni], otherFile);
+        EXPECT_EQ(files.files.count(kTemporary), 0u);
+
+        // The file reads again: its bytes are what the next load reads.
+        files.readFails = false;
+        files.files[kIni] = otherFile;
+        store.load();
+        EXPECT_TRUE(registry.writable());
+        EXPECT_EQ(model.settings.tickMs, 70);
+        EXPECT_EQ(model.gestures[0].slots[0].code, 0);  // missing from the file: nothing
+        EXPECT_TRUE(store.writeValueChecked("ORBITON", "timer", "99"));
+        EXPECT_EQ(storedText(files, "ORBITON", "timer"), "99");
+    }
+}
+
+// A file that could not be read at start is no first run: when it reads
+// later, in the middle of a load, no preset has been written over it.
+TEST(IniRegistry, AFileUnreadableAtStartIsNoFirstRun) {
+    const std::string userFile = "[ORBITON]\r\niniset=1\r\ntimer=30\r\n[D0R]\r\nD0=2,calc.exe\r\n";
+    for (int failing = 1; failing <= 4; ++failing) {
+        SCOPED_TRACE(failing);
+        FakeFiles files;
+        files.files[kIni] = userFile;
+        files.failReads = failing;  // the open's read and failing - 1 more
+        IniRegistry registry(files);
+        EXPECT_FALSE(registry.open(kIni));
+        ConfigModel model;
+        SettingsStore store(registry, model);
+        store.load();
+        EXPECT_EQ(files.writes, 0);
+        EXPECT_EQ(files.files[kIni], userFile);
+        store.load();
+        EXPECT_EQ(model.settings.tickMs, 30);
+        EXPECT_EQ(model.gestures[0].slots[0].code, 2);
+    }
+}
+
+// A UTF-8 byte order mark (as an editor saves one) is passed over: the
+// first header is read, and a rewrite keeps the mark where it was.
+TEST(IniRegistry, AByteOrderMarkIsPassedOverAndKept) {
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        std::string file;
+        std::string afterLoadAndWrite;
+    };
+    const Case cases[] = {
+        {bom + "[ORBITON]\r\niniset=1\r\ntimer=30\r\n",
+         bom + "[ORBITON]\r\niniset=1\r\ntimer=30\r\n\r\n[D0R]\r\nD0=2,calc.exe\r\n"},
+        {bom + "[ORBITON]\niniset=1\n[D0R]\nD0=5", bom + "[ORBITON]\niniset=1\n[D0R]\nD0=2,calc.exe"},
+        {bom + "[ORBITON]\r\niniset=1", bom + "[ORBITON]\r\niniset=1\r\n\r\n[D0R]\r\nD0=2,calc.exe\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.file));
+        FakeFiles files;
+        files.files[kIni] = c.file;
+        IniRegistry registry(files);
+        ASSERT_TRUE(registry.open(kIni));
+        ConfigModel model;
+        SettingsStore store(registry, model);
+        store.load();
+        EXPECT_EQ(files.writes, 0);  // "iniset=1" is read: no first run
+        ASSERT_TRUE(store.writeValueChecked("D0R", "D0", "2,calc.exe"));
+        EXPECT_EQ(files.files[kIni], c.afterLoadAndWrite);
+    }
+    // A file of the mark alone: a first run, the first header right after it.
+    FakeFiles files;
+    files.files[kIni] = bom;
+    IniRegistry registry(files);
+    ASSERT_TRUE(registry.open(kIni));
+    ConfigModel model;
+    SettingsStore store(registry, model);
+    store.load();
+    EXPECT_EQ(files.files[kIni].rfind(bom + "[ORBITON]\r\niniset=1\r\n\r\n[D0R]\r\n", 0), 0u) << files.files[kIni];
+}
+
+// The host with its registry role counted: every call of it, whatever it is.
+struct CountingHost : FakeHost {
+    int registryCalls = 0;
+    long regOpenKeyEx(Hkey key, const char* subKey, uint32_t access, Hkey* result) override {
+        ++registryCalls;
+        return FakeHost::regOpenKeyEx(key, subKey, access, result);
+    }
+    long regCreateKeyEx(Hkey key, const char* subKey, const char* keyClass, uint32_t options, uint32_t access,
+                        Hkey* result) override {
+        ++registryCalls;
+        return FakeHost::regCreateKeyEx(key, subKey, keyClass, options, access, result);
+    }
+    long regQueryValueEx(Hkey key, const char* name, uint32_t* type, uint8_t* data, uint32_t* size) override {
+        ++registryCalls;
+        return FakeHost::regQueryValueEx(key, name, type, data, size);
+    }
+    long regSetValueEx(Hkey key, const char* name, uint32_t type, const uint8_t* data, uint32_t size) override {
+        ++registryCalls;
+        return FakeHost::regSetValueEx(key, name, type, data, size);
+    }
+    long regCloseKey(Hkey key) override {
+        ++registryCalls;
+        return FakeHost::regCloseKey(key);
+    }
+    long regEnumKeyEx(Hkey key, uint32_t index, char* name, uint32_t* nameSize) override {
+        ++registryCalls;
+        return FakeHost::regEnumKeyEx(key, index, name, nameSize);
+    }
+    long regEnumValue(Hkey key, uint32_t index, char* name, uint32_t* nameSize, uint32_t* type) override {
+        ++registryCalls;
+        return FakeHost::regEnumValue(key, index, name, nameSize, type);
+    }
+};
+
+// The program over the file, as WinMain builds it in portable mode: the
+// first run goes into the file, a reload reads what was written into it
+// since, and the host's registry is never called.
+TEST(IniRegistry, TheProgramOverTheFileNeverCallsTheRegistry) {
+    {
+        CountingHost host;
+        App app(host);
+        ASSERT_TRUE(startUp(app, testing::kProgramInstance, {}, SW_SHOWNORMAL_));
+        EXPECT_GT(host.registryCalls, 0);  // over the host alone, as without the file
+    }
+    CountingHost host;
+    FakeFiles files;
+    files.files[kIni] = "";
+    IniRegistry registry(files);
+    ASSERT_TRUE(registry.open(kIni));
+    App app(host, registry);
+    ASSERT_TRUE(startUp(app, testing::kProgramInstance, {}, SW_SHOWNORMAL_));
+    EXPECT_EQ(iniDump(files.files[kIni]).size(), 37u);
+    EXPECT_EQ(app.model.gestures[0].slots[0].code, 1);
+
+    std::string& file = files.files[kIni];
+    file.replace(file.find("D0=1,notepad.exe"), 16, "D0=1,C:\\e2e\\marker.exe x");
+    EXPECT_EQ(panelProc(&app, app.startup.panel, control::kReloadMessage, 0, control::kControlMagic), 1);
+    EXPECT_STREQ(app.model.gestures[0].slots[0].param, "C:\\e2e\\marker.exe x");
+    EXPECT_EQ(host.registryCalls, 0);
+    EXPECT_FALSE(host.hasKey("Software\\ORBITON"));
 }
 
 }  // namespace

@@ -67,6 +67,10 @@ bool Win32IniFiles::replace(const char* from, const char* to) {
     WideText wideFrom(from);
     WideText wideTo(to);
     if (wideFrom.get() == nullptr || wideTo.get() == nullptr) return false;
+    // A read-only file is the user's word that it stays as it is. Windows
+    // refuses to rename over one; Wine renames over it all the same.
+    const DWORD attributes = GetFileAttributesW(wideTo);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
     return MoveFileExW(wideFrom, wideTo, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 

@@ -1,6 +1,7 @@
 // The file operations of the ini registry on the disk: paths in code page
 // 932, converted for the wide calls. A replace is one MoveFileEx that
-// writes through, so that the rename is on the disk when it returns.
+// writes through, so that the rename is on the disk when it returns; it is
+// refused when the file it would replace is read-only.
 #pragma once
 
 #include "settings/ini_registry.h"
