@@ -101,7 +101,27 @@ if ((!native_only)); then
   # Every shell script of the project: *.sh, and the CI entry.
   mapfile -t scripts < <(find . -path ./build -prune -o -path ./.git -prune -o \
     -type f \( -name '*.sh' -o -path ./.ci/run \) -print | sort)
-  if timed shellcheck shellcheck "${scripts[@]}"; then
+  # Each script is checked with the helpers it sources, so the checks add up
+  # to a minute on one processor: the scripts go to one shellcheck per job,
+  # dealt out in turn (the scenarios, the costly ones, lie together in the
+  # sorted list), and each one's findings are printed whole, in turn.
+  shellcheck_all() {
+    local dir i k rc=0 group pids=()
+    dir=$(mktemp -d) || return 1
+    for ((i = 0; i < jobs && i < ${#scripts[@]}; i++)); do
+      group=()
+      for ((k = i; k < ${#scripts[@]}; k += jobs)); do group+=("${scripts[k]}"); done
+      shellcheck "${group[@]}" >"$dir/$i" 2>&1 &
+      pids+=($!)
+    done
+    for i in "${!pids[@]}"; do
+      wait "${pids[i]}" || rc=1
+      cat "$dir/$i"
+    done
+    rm -rf "$dir"
+    return "$rc"
+  }
+  if timed shellcheck shellcheck_all; then
     echo "shellcheck: ${#scripts[@]} scripts clean"
     result "shellcheck of ${#scripts[@]} scripts" 1 0
   else
