@@ -165,6 +165,11 @@ if ((!native_only)); then
 
   if ((built[win32])); then
     say "end-to-end tests under Wine, the programs from $e2e_where"
+    # The 32-bit prefix the scenarios start from is kept for
+    # bench/requests.sh, which starts from a copy of it.
+    templates=$(mktemp -d) || exit 1
+    trap 'rm -rf "$log" "$package_dir" "$templates"' EXIT
+    export E2E_TEMPLATE=${E2E_TEMPLATE:-$templates/prefix}
     start=$SECONDS
     env "${e2e_programs[@]}" bash tests/e2e/run.sh 2>&1 | tee "$log"
     e2e=${PIPESTATUS[0]}
@@ -180,7 +185,7 @@ if ((!native_only)); then
     # reference (exit 0); 3 says that this machine cannot count system calls.
     say "wineserver requests and system calls per tick against the reference (bench/requests.sh)"
     start=$SECONDS
-    bash bench/requests.sh 2>&1 | tee "$log"
+    BENCH_TEMPLATE=$E2E_TEMPLATE bash bench/requests.sh 2>&1 | tee "$log"
     requests=${PIPESTATUS[0]}
     times+=("requests $((SECONDS - start)) s")
     if ((requests == 3)); then
