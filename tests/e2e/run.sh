@@ -9,7 +9,7 @@
 #   tests/e2e/run.sh [SCENARIO.sh ...]
 #
 # E2E_JOBS: how many scenarios run at a time (default: one per two
-# processors, at least three per processor up to 6, at most 8).
+# processors, at least two per processor up to 6, at most 8).
 set -u # no -e: every scenario runs and is summed up, also after one has failed
 here=$(cd "$(dirname "$0")" && pwd) || exit 1
 
@@ -23,14 +23,14 @@ else
 fi
 
 # A scenario mostly waits: for the program's ticks, a drawing's 20 ms
-# steps, a settling second. Two at a time kept two processors a tenth
-# busy (367 s for 31 scenarios); six at a time took 155 s with the same
-# drawings disturbed, as the pointer and the X server run under a
-# real-time policy (lib.sh). More than six on two processors gains little
-# once the longest scenario sets the time.
+# steps, a settling second; the pointer and the X server run under a
+# real-time policy (lib.sh). On two processors, 31 scenarios with 143
+# drawings took 367 to 391 s two at a time (3 drawings disturbed), 187 to
+# 217 s four at a time (1 to 6 disturbed), 144 to 167 s six at a time (4
+# to 16 disturbed): four keeps the disturbed drawings near two's count.
 cpus=$(nproc 2>/dev/null || echo 2)
 jobs=${E2E_JOBS:-$((cpus / 2))}
-least=$((3 * cpus < 6 ? 3 * cpus : 6))
+least=$((2 * cpus < 6 ? 2 * cpus : 6))
 ((${E2E_JOBS:-0} > 0 || jobs >= least)) || jobs=$least
 ((${E2E_JOBS:-0} > 0 || jobs <= 8)) || jobs=8
 
