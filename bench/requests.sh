@@ -32,6 +32,8 @@
 #   BENCH_ORBITON=/other/orbiton.exe bash bench/requests.sh   another build
 #   BENCH_STOPMODE=2 bash bench/requests.sh   both following CapsLock
 #   BENCH_KEEP=/tmp/counts bash bench/requests.sh   keeps the logs and counts
+#   BENCH_TEMPLATE=DIR bash bench/requests.sh   starts from a copy of a prepared
+#       32-bit prefix, the end-to-end run's template (scripts/test.sh passes it)
 #
 # Exits 1 when orbiton.exe makes more than 0.05 requests or 0.1 system calls
 # a tick more than the reference in any case, or has many more ticks left
@@ -41,6 +43,21 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd) || exit 1
 # shellcheck source=bench/bench_prefix.sh
 source "$root/bench/bench_prefix.sh"
+
+# A prefix of the end-to-end run is made as bench_prepare makes its own
+# (orbiton_make_prefix, the same locale, 32-bit); tests/e2e/lib.sh marks it
+# ready once made and no scenario writes to it. A whole copy of it shares
+# nothing with it and costs a fraction of a second where making one costs
+# ten to twenty, so bench_prepare takes that copy when there is one.
+if [[ -n ${BENCH_TEMPLATE:-} ]]; then
+  if [[ -f $BENCH_TEMPLATE/.e2e-ready ]] && grep -qx '#arch=win32' "$BENCH_TEMPLATE/system.reg" 2>/dev/null; then
+    orbiton_make_prefix() {
+      [[ ! -e $1 ]] && cp -a "$BENCH_TEMPLATE" "$1" && rm -f "$1/.e2e-ready" && orbiton_wine_vars "$1"
+    }
+  else
+    say "$BENCH_TEMPLATE is no prepared 32-bit prefix; making one"
+  fi
+fi
 
 ticks=${BENCH_TICKS:-200} stopmode=${BENCH_STOPMODE:-1} tick_ms=${BENCH_TICK_MS:-70}
 max_requests=0.05 max_calls=0.1

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds every preset and runs every test: the native unit tests, the same
 # tests under AddressSanitizer and UBSan, shellcheck over every script, the
-# fuzz targets for about 30 s each (scripts/fuzz.sh), then the real
+# fuzz targets for about 20 s each (scripts/fuzz.sh), then the real
 # orbiton.exe end to end under Wine, and what a tick of it asks of the
 # system against the reference (bench/requests.sh). Installs what is
 # missing first.
@@ -101,16 +101,42 @@ if ((!native_only)); then
   # Every shell script of the project: *.sh, and the CI entry.
   mapfile -t scripts < <(find . -path ./build -prune -o -path ./.git -prune -o \
     -type f \( -name '*.sh' -o -path ./.ci/run \) -print | sort)
-  if timed shellcheck shellcheck "${scripts[@]}"; then
+  # Each script is checked with the helpers it sources, so the checks add up
+  # to a minute on one processor: the scripts go to one shellcheck per job,
+  # dealt out in turn (the scenarios, the costly ones, lie together in the
+  # sorted list), and each one's findings are printed whole, in turn.
+  shellcheck_all() {
+    local dir i k rc=0 group pids=()
+    dir=$(mktemp -d) || return 1
+    for ((i = 0; i < jobs && i < ${#scripts[@]}; i++)); do
+      group=()
+      for ((k = i; k < ${#scripts[@]}; k += jobs)); do group+=("${scripts[k]}"); done
+      shellcheck "${group[@]}" >"$dir/$i" 2>&1 &
+      pids+=($!)
+    done
+    for i in "${!pids[@]}"; do
+      wait "${pids[i]}" || rc=1
+      cat "$dir/$i"
+    done
+    rm -rf "$dir"
+    return "$rc"
+  }
+  if timed shellcheck shellcheck_all; then
     echo "shellcheck: ${#scripts[@]} scripts clean"
     result "shellcheck of ${#scripts[@]} scripts" 1 0
   else
     result "shellcheck of ${#scripts[@]} scripts" 0 1
   fi
 
-  say "fuzzing: every target for about 30 s, all at once"
+  # The short form: every seed replayed (libFuzzer runs the whole corpus
+  # before it explores, whatever the time), then a short search. 20 s each
+  # is the 120 processor-seconds that four targets had at 30 s, the same
+  # search for each target on any machine; the targets run $jobs at once.
+  # Five of the six find their last new edge within 18 s; the long form
+  # is scripts/fuzz.sh without --seconds.
+  say "fuzzing: every target for about 20 s, $jobs at once"
   start=$SECONDS
-  ORBITON_JOBS=$jobs bash scripts/fuzz.sh --seconds 30 2>&1 | tee "$log"
+  ORBITON_JOBS=$jobs bash scripts/fuzz.sh --seconds 20 2>&1 | tee "$log"
   fuzz=${PIPESTATUS[0]}
   times+=("fuzzing $((SECONDS - start)) s")
   # "fuzzing: 4 targets, 4 clean, 0 with findings"
@@ -145,6 +171,11 @@ if ((!native_only)); then
 
   if ((built[win32])); then
     say "end-to-end tests under Wine, the programs from $e2e_where"
+    # The 32-bit prefix the scenarios start from is kept for
+    # bench/requests.sh, which starts from a copy of it.
+    templates=$(mktemp -d) || exit 1
+    trap 'rm -rf "$log" "$package_dir" "$templates"' EXIT
+    export E2E_TEMPLATE=${E2E_TEMPLATE:-$templates/prefix}
     start=$SECONDS
     env "${e2e_programs[@]}" bash tests/e2e/run.sh 2>&1 | tee "$log"
     e2e=${PIPESTATUS[0]}
@@ -160,7 +191,7 @@ if ((!native_only)); then
     # reference (exit 0); 3 says that this machine cannot count system calls.
     say "wineserver requests and system calls per tick against the reference (bench/requests.sh)"
     start=$SECONDS
-    bash bench/requests.sh 2>&1 | tee "$log"
+    BENCH_TEMPLATE=$E2E_TEMPLATE bash bench/requests.sh 2>&1 | tee "$log"
     requests=${PIPESTATUS[0]}
     times+=("requests $((SECONDS - start)) s")
     if ((requests == 3)); then

@@ -9,7 +9,7 @@
 #   tests/e2e/run.sh [SCENARIO.sh ...]
 #
 # E2E_JOBS: how many scenarios run at a time (default: one per two
-# processors, at least 2 and at most 8).
+# processors, at least two per processor up to 6, at most 8).
 set -u # no -e: every scenario runs and is summed up, also after one has failed
 here=$(cd "$(dirname "$0")" && pwd) || exit 1
 
@@ -22,9 +22,16 @@ else
   done
 fi
 
+# A scenario mostly waits: for the program's ticks, a drawing's 20 ms
+# steps, a settling second; the pointer and the X server run under a
+# real-time policy (lib.sh). On two processors, 31 scenarios with 143
+# drawings took 367 to 391 s two at a time (3 drawings disturbed), 187 to
+# 217 s four at a time (1 to 6 disturbed), 144 to 167 s six at a time (4
+# to 16 disturbed): four keeps the disturbed drawings near two's count.
 cpus=$(nproc 2>/dev/null || echo 2)
 jobs=${E2E_JOBS:-$((cpus / 2))}
-((jobs >= 2)) || jobs=2
+least=$((2 * cpus < 6 ? 2 * cpus : 6))
+((${E2E_JOBS:-0} > 0 || jobs >= least)) || jobs=$least
 ((${E2E_JOBS:-0} > 0 || jobs <= 8)) || jobs=8
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/orbiton-e2e-run.XXXXXX") || exit 1
@@ -86,9 +93,10 @@ report() {
 }
 
 # The longest scenarios start first, so that the run ends with short ones
-# (longest first as measured, 15 cores, 7 at a time; the others follow in
-# list order). The output keeps the list's order.
-slow_first=" locale_en_us.sh trace.sh panel.sh panel_circles.sh pause.sh actions.sh orbictl.sh gestures.sh setup_assign.sh setup_general.sh setup_templates.sh "
+# (longest first as measured on 2 processors, 2 at a time, where the
+# order counts most; the others follow in list order). The output keeps
+# the list's order.
+slow_first=" panel_circles.sh pause.sh trace.sh gestures.sh locale_en_us.sh panel.sh actions.sh orbictl.sh setup_general.sh setup_assign.sh options.sh full_screen.sh no_menu.sh english.sh help.sh "
 order=()
 for ((i = 0; i < ${#scenarios[@]}; i++)); do
   [[ $slow_first == *" ${scenarios[i]##*/} "* ]] && order+=("$i")
