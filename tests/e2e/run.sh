@@ -96,7 +96,7 @@ report() {
 # (longest first as measured on 2 processors, 2 at a time, where the
 # order counts most; the others follow in list order). The output keeps
 # the list's order.
-slow_first=" panel_circles.sh pause.sh trace.sh gestures.sh locale_en_us.sh panel.sh actions.sh orbictl.sh setup_general.sh setup_assign.sh options.sh full_screen.sh no_menu.sh english.sh help.sh "
+slow_first=" panel_circles.sh pause.sh trace.sh gestures.sh locale_en_us.sh panel.sh actions.sh orbictl.sh settings_file.sh setup_general.sh setup_assign.sh options.sh full_screen.sh no_menu.sh portable.sh english.sh help.sh "
 order=()
 for ((i = 0; i < ${#scenarios[@]}; i++)); do
   [[ $slow_first == *" ${scenarios[i]##*/} "* ]] && order+=("$i")
