@@ -83,7 +83,9 @@ toggle_tip() {
 portable_run() {
   local arch=$1 started=$SECONDS
   e2e_prefix "portable_$arch" "$arch"
-  local folder=$WINEPREFIX/drive_c/portable
+  # A folder named in Japanese, with 0x5C trail bytes in its code page 932
+  # form (表, ソ), as a user's folder may be.
+  local folder="$WINEPREFIX/drive_c/ポータブル 表ソ"
   local ini=$folder/orbiton.ini
   mkdir -p "$folder" && cp "$2" "$folder/orbiton.exe" || exit 1
   : >"$ini"
