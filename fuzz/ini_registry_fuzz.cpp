@@ -7,17 +7,15 @@
 // fresh one reads, and a read again that fails keeps it and writes nothing.
 // The first bytes choose whether the file can be replaced.
 
-#include <strings.h>
-
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "fuzz_check.h"
 #include "settings/config_model.h"
 #include "settings/ini_registry.h"
 #include "settings/settings_store.h"
+#include "support/fake_ini_files.h"
 
 using namespace orbiton;
 
@@ -25,75 +23,17 @@ namespace {
 
 constexpr const char* kIni = "orbiton.ini";
 
-struct Files : IniFiles {
-    std::map<std::string, std::string> files;
-    bool readOnly = false;
-    bool readFails = false;
-    int writes = 0;
-
-    ReadResult readWhole(const char* path, ByteBuffer& out) override {
-        out.clear();
-        auto it = files.find(path);
-        if (it == files.end()) return ReadResult::Missing;
-        if (readFails) return ReadResult::Failed;
-        return out.append(it->second.data(), it->second.size()) ? ReadResult::Read : ReadResult::Failed;
-    }
-    bool writeWhole(const char* path, const char* bytes, size_t count) override {
-        ++writes;
-        files[path] = std::string(bytes, count);
-        return true;
-    }
-    bool replace(const char* from, const char* to) override {
-        if (readOnly) return false;
-        auto it = files.find(from);
-        if (it == files.end()) return false;
-        files[to] = it->second;
-        files.erase(it);
-        return true;
-    }
-    bool remove(const char* path) override { return files.erase(path) != 0; }
-};
-
-// Whether a line may hold one of the values written: a name the writes use
-// (in any case), blanks, then '='.
-bool mayBeWritten(const std::string& line) {
-    static const char* const names[] = {"iniset", "D4Flag", "D0", "D1", "D2", "D3", "D4"};
-    size_t i = line.find_first_not_of(" \t");
-    if (i == std::string::npos) return false;
-    for (const char* name : names) {
-        const size_t n = std::strlen(name);
-        if (line.size() - i < n || strncasecmp(line.c_str() + i, name, n) != 0) continue;
-        const size_t eq = line.find_first_not_of(" \t", i + n);
-        if (eq != std::string::npos && line[eq] == '=') return true;
-    }
-    return false;
-}
-
-// Every line of the old file that no write may change is in the new one, in order.
-bool keepsLines(const std::string& now, const std::string& old) {
-    size_t at = 0;
-    for (size_t start = 0; start < old.size();) {
-        size_t end = old.find('\n', start);
-        if (end == std::string::npos) end = old.size();
-        std::string line = old.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || mayBeWritten(line)) continue;
-        const size_t found = now.find(line, at);
-        if (found == std::string::npos) return false;
-        at = found + line.size();
-    }
-    return true;
-}
+using testing::FakeIniFiles;
+using testing::keepsLines;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool readOnly = size > 0 && (data[0] & 1);
     const std::string input(reinterpret_cast<const char*>(data), size);
-    Files files;
+    FakeIniFiles files(kIni);
     files.files[kIni] = input;
-    files.readOnly = readOnly;
+    files.fileReadOnly = readOnly;
     {
         IniRegistry registry(files);
         FUZZ_CHECK(registry.open(kIni), "open failed");

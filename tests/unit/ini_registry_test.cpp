@@ -14,6 +14,7 @@
 #include "settings/settings_store.h"
 #include "shell/app.h"
 #include "support/fake_host.h"
+#include "support/fake_ini_files.h"
 #include "support/started_program.h"
 
 namespace orbiton {
@@ -25,53 +26,8 @@ constexpr const char* kIni = "C:\\ORBITON\\orbiton.ini";
 const std::string kTemporary = std::string(kIni) + IniRegistry::kTemporarySuffix;
 
 // A folder of files in memory, with the faults of a disk.
-struct FakeFiles : IniFiles {
-    std::map<std::string, std::string> files;
-    bool readFails = false;       // the file is there but cannot be read
-    bool folderReadOnly = false;  // nothing new can be made in the folder
-    bool fileReadOnly = false;    // the ini cannot be replaced
-    bool diskFullAfterHalf = false;  // a write stops half way
-    bool crashBeforeRename = false;  // the program ends after the write: no rename, no clean-up
-    int failReads = 0;            // so many reads more fail, as readFails does
-    int writes = 0;
-    int replaces = 0;
-    int reads = 0;
-
-    ReadResult readWhole(const char* path, ByteBuffer& out) override {
-        ++reads;
-        out.clear();
-        auto it = files.find(path);
-        if (it == files.end()) return ReadResult::Missing;
-        if (failReads > 0) {
-            --failReads;
-            return ReadResult::Failed;
-        }
-        if (readFails) return ReadResult::Failed;
-        return out.append(it->second.data(), it->second.size()) ? ReadResult::Read : ReadResult::Failed;
-    }
-    bool writeWhole(const char* path, const char* bytes, size_t count) override {
-        ++writes;
-        if (folderReadOnly || (fileReadOnly && path == std::string(kIni))) return false;
-        if (diskFullAfterHalf) {
-            files[path] = std::string(bytes, count / 2);
-            return false;
-        }
-        files[path] = std::string(bytes, count);
-        return true;
-    }
-    bool replace(const char* from, const char* to) override {
-        if (crashBeforeRename || fileReadOnly || folderReadOnly) return false;
-        auto it = files.find(from);
-        if (it == files.end()) return false;
-        ++replaces;
-        files[to] = it->second;
-        files.erase(it);
-        return true;
-    }
-    bool remove(const char* path) override {
-        if (crashBeforeRename) return false;
-        return files.erase(path) != 0;
-    }
+struct FakeFiles : testing::FakeIniFiles {
+    FakeFiles() : FakeIniFiles(kIni) {}
 };
 
 std::string lower(std::string s) {
@@ -381,36 +337,7 @@ TEST(IniRegistry, AWriteKeepsEveryOtherByteOfTheFile) {
     EXPECT_EQ(model.gestures[5].slots[0].code, 12);
 }
 
-// Whether a line may hold one of the values a load and the test's write
-// change: a first run's presets and "D1": the name in any case, blanks, '='.
-bool mayBeWritten(const std::string& line) {
-    const size_t i = line.find_first_not_of(" \t");
-    if (i == std::string::npos) return false;
-    const size_t eq = line.find('=', i);
-    if (eq == std::string::npos) return false;
-    std::string name = lower(line.substr(i, eq - i));
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
-    for (const char* written : {"iniset", "d4flag", "d0", "d1", "d2", "d3", "d4"})
-        if (name == written) return true;
-    return false;
-}
-
-// Every line of the old file that no write may change is in the new one, in order.
-bool keepsLines(const std::string& now, const std::string& old) {
-    size_t at = 0;
-    for (size_t start = 0; start < old.size();) {
-        size_t end = old.find('\n', start);
-        if (end == std::string::npos) end = old.size();
-        std::string line = old.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || mayBeWritten(line)) continue;
-        const size_t found = now.find(line, at);
-        if (found == std::string::npos) return false;
-        at = found + line.size();
-    }
-    return true;
-}
+using testing::keepsLines;
 
 // Any bytes at all: no crash, and what the file held is still there, but
 // for the texts of the values written.
