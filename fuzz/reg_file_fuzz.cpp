@@ -22,85 +22,50 @@
 
 #include "fuzz_check.h"
 #include "settings/reg_file.h"
+#include "support/reg_file_sinks.h"
 
 using namespace orbiton::regfile;
 
 namespace {
 
-struct Stored {
-    uint32_t type;
-    std::string data;
-    bool operator==(const Stored& o) const { return type == o.type && data == o.data; }
-};
-using Tree = std::map<std::string, std::map<std::string, Stored>>;
+using orbiton::testing::StoredTree;
 
-struct Collected final : OperationSink {
-    Tree tree;
-    size_t operations = 0;
-    void key(std::string_view path) override {
-        ++operations;
-        tree[std::string(path)];
-    }
+// Every value within the limit, and after its key.
+struct Collected final : orbiton::testing::CollectingSink {
     void value(std::string_view path, const Value& v) override {
-        ++operations;
         FUZZ_CHECK(v.size <= kMaxValueBytes, "a value of %zu bytes", v.size);
         FUZZ_CHECK(tree.count(std::string(path)) == 1, "a value before its key");
-        tree[std::string(path)][std::string(v.name)] =
-            Stored{v.type, std::string(reinterpret_cast<const char*>(v.data), v.size)};
+        CollectingSink::value(path, v);
     }
 };
 
-struct Text final : ByteSink {
-    std::string bytes;
-    bool write(const char* b, size_t n) override {
-        bytes.append(b, n);
-        return true;
+size_t oneToCp932(char16_t u, char bytes[2]) {
+    if (u < 0x80) {
+        bytes[0] = static_cast<char>(u);
+        return 1;
     }
-};
-
-size_t toCp932(const char16_t* wide, size_t count, char* out, size_t capacity, void*) {
-    size_t n = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const char16_t u = wide[i];
-        char bytes[2];
-        size_t width = 1;
-        if (u < 0x80) {
-            bytes[0] = static_cast<char>(u);
-        } else if (u >= 0xFF61 && u <= 0xFF9F) {
-            bytes[0] = static_cast<char>(u - 0xFF61 + 0xA1);
-        } else if (u >= 0x9500 && u <= 0x95FF) {
-            const unsigned char trail = static_cast<unsigned char>(u & 0xFF);
-            if (!((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC))) return SIZE_MAX;
-            bytes[0] = static_cast<char>(0x95);
-            bytes[1] = static_cast<char>(trail);
-            width = 2;
-        } else {
-            return SIZE_MAX;
-        }
-        if (n + width > capacity) return SIZE_MAX;
-        std::memcpy(out + n, bytes, width);
-        n += width;
+    if (u >= 0xFF61 && u <= 0xFF9F) {
+        bytes[0] = static_cast<char>(u - 0xFF61 + 0xA1);
+        return 1;
     }
-    return n;
+    if (u >= 0x9500 && u <= 0x95FF) {
+        const unsigned char trail = static_cast<unsigned char>(u & 0xFF);
+        if (!((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC))) return 0;
+        bytes[0] = static_cast<char>(0x95);
+        bytes[1] = static_cast<char>(trail);
+        return 2;
+    }
+    return 0;
 }
 
-std::string written(const Tree& tree) {
-    std::vector<std::vector<Value>> values;
-    std::vector<Key> keys;
-    for (const auto& [path, named] : tree) {
-        values.emplace_back();
-        for (const auto& [name, v] : named) {
-            values.back().push_back(Value{name, v.type, reinterpret_cast<const uint8_t*>(v.data.data()), v.data.size()});
-        }
-    }
-    size_t i = 0;
-    for (const auto& [path, named] : tree) {
-        keys.push_back(Key{path, values[i].data(), values[i].size()});
-        ++i;
-    }
-    Text text;
-    FUZZ_CHECK(write(keys.data(), keys.size(), text), "a tree that was read is not written");
-    return text.bytes;
+size_t toCp932(const char16_t* wide, size_t count, char* out, size_t capacity, void*) {
+    return orbiton::testing::convertEach(wide, count, out, capacity, oneToCp932);
+}
+
+std::string written(const StoredTree& tree) {
+    std::string text;
+    FUZZ_CHECK(orbiton::testing::writeTree(tree, text), "a tree that was read is not written");
+    return text;
 }
 
 void checkLines(const std::string& text) {

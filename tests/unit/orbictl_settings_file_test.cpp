@@ -15,6 +15,7 @@
 #include "settings/reg_file.h"
 #include "settings/settings_store.h"
 #include "support/fake_host.h"
+#include "support/reg_file_sinks.h"
 
 namespace orbiton {
 namespace {
@@ -63,31 +64,27 @@ struct MemoryFiles final : IniFiles {
 // A converter of the few characters the tests use: ASCII, and ソ (83 5C,
 // a trail byte that is a backslash) and ー (81 5B). Anything else has no
 // code page 932 form here.
+size_t oneToCp932(char16_t u, char bytes[2]) {
+    if (u < 0x80) {
+        bytes[0] = static_cast<char>(u);
+        return 1;
+    }
+    if (u == u'ソ') {
+        bytes[0] = '\x83';
+        bytes[1] = '\x5C';
+        return 2;
+    }
+    if (u == u'ー') {
+        bytes[0] = '\x81';
+        bytes[1] = '\x5B';
+        return 2;
+    }
+    return 0;
+}
+
 size_t testToCp932(const char16_t* wide, size_t count, char* out, size_t capacity, void* context) {
     ++*static_cast<int*>(context);
-    size_t n = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const char16_t u = wide[i];
-        char bytes[2];
-        size_t width = 1;
-        if (u < 0x80) {
-            bytes[0] = static_cast<char>(u);
-        } else if (u == u'ソ') {
-            bytes[0] = '\x83';
-            bytes[1] = '\x5C';
-            width = 2;
-        } else if (u == u'ー') {
-            bytes[0] = '\x81';
-            bytes[1] = '\x5B';
-            width = 2;
-        } else {
-            return SIZE_MAX;
-        }
-        if (n + width > capacity) return SIZE_MAX;
-        std::memcpy(out + n, bytes, width);
-        n += width;
-    }
-    return n;
+    return testing::convertEach(wide, count, out, capacity, oneToCp932);
 }
 
 struct FakePanel {
@@ -168,13 +165,7 @@ struct Val {
 };
 using Tree = std::map<std::string, std::vector<Val>>;  // path below the root -> values
 
-struct StringSink final : regfile::ByteSink {
-    std::string text;
-    bool write(const char* bytes, size_t size) override {
-        text.append(bytes, size);
-        return true;
-    }
-};
+using testing::StringSink;
 
 std::string written(const Tree& tree) {
     std::vector<std::vector<regfile::Value>> values;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "settings/reg_file.h"
+#include "support/reg_file_sinks.h"
 
 namespace orbiton::regfile {
 namespace {
@@ -17,79 +18,37 @@ const std::string kHyo = "\x95\x5C";  // 表
 const std::string kSo = "\x83\x5C";   // ソ
 const std::string kNou = "\x94\x5C";  // 能
 
-struct StoredValue {
-    uint32_t type;
-    std::string data;
-    bool operator==(const StoredValue& o) const { return type == o.type && data == o.data; }
-};
-// A tree as the tests hold it: key path -> value name -> value.
-using Tree = std::map<std::string, std::map<std::string, StoredValue>>;
-
-struct Text final : ByteSink {
-    std::string bytes;
-    bool write(const char* b, size_t n) override {
-        bytes.append(b, n);
-        return true;
-    }
-};
+using testing::StoredValue;
+using Tree = testing::StoredTree;
+using Collected = testing::CollectingSink;
 
 std::string written(const Tree& tree) {
-    std::vector<std::vector<Value>> values;
-    std::vector<Key> keys;
-    values.reserve(tree.size());
-    for (const auto& [path, named] : tree) {
-        values.emplace_back();
-        for (const auto& [name, v] : named) {
-            values.back().push_back(
-                Value{name, v.type, reinterpret_cast<const uint8_t*>(v.data.data()), v.data.size()});
-        }
-    }
-    size_t i = 0;
-    for (const auto& [path, named] : tree) {
-        keys.push_back(Key{path, values[i].data(), values[i].size()});
-        ++i;
-    }
-    Text text;
-    EXPECT_TRUE(write(keys.data(), keys.size(), text));
-    return text.bytes;
+    std::string text;
+    EXPECT_TRUE(testing::writeTree(tree, text));
+    return text;
 }
-
-struct Collected final : OperationSink {
-    Tree tree;
-    size_t operations = 0;
-    void key(std::string_view path) override {
-        ++operations;
-        tree[std::string(path)];
-    }
-    void value(std::string_view path, const Value& v) override {
-        ++operations;
-        tree[std::string(path)][std::string(v.name)] =
-            StoredValue{v.type, std::string(reinterpret_cast<const char*>(v.data), v.size)};
-    }
-};
 
 // A converter for the tests' Unicode files: ASCII and the three
 // characters above.
-size_t testToCp932(const char16_t* wide, size_t count, char* out, size_t capacity, void*) {
-    size_t n = 0;
-    for (size_t i = 0; i < count; ++i) {
-        std::string bytes;
-        if (wide[i] < 0x80) {
-            bytes = std::string(1, static_cast<char>(wide[i]));
-        } else if (wide[i] == u'\u8868') {
-            bytes = kHyo;
-        } else if (wide[i] == u'\u30BD') {
-            bytes = kSo;
-        } else if (wide[i] == u'\u80FD') {
-            bytes = kNou;
-        } else {
-            return SIZE_MAX;
-        }
-        if (n + bytes.size() > capacity) return SIZE_MAX;
-        std::memcpy(out + n, bytes.data(), bytes.size());
-        n += bytes.size();
+size_t oneToCp932(char16_t wide, char bytes[2]) {
+    std::string cp932;
+    if (wide < 0x80) {
+        cp932 = std::string(1, static_cast<char>(wide));
+    } else if (wide == u'\u8868') {
+        cp932 = kHyo;
+    } else if (wide == u'\u30BD') {
+        cp932 = kSo;
+    } else if (wide == u'\u80FD') {
+        cp932 = kNou;
+    } else {
+        return 0;
     }
-    return n;
+    std::memcpy(bytes, cp932.data(), cp932.size());
+    return cp932.size();
+}
+
+size_t testToCp932(const char16_t* wide, size_t count, char* out, size_t capacity, void*) {
+    return testing::convertEach(wide, count, out, capacity, oneToCp932);
 }
 
 struct ReadResult {
@@ -224,9 +183,9 @@ TEST(RegFileTest, NamesTheFileCannotCarryAreRefusedBeforeAnythingIsWritten) {
             values.push_back(Value{name, v.type, reinterpret_cast<const uint8_t*>(v.data.data()), v.data.size()});
         }
         const Key key{tree.begin()->first, values.data(), values.size()};
-        Text text;
-        EXPECT_FALSE(write(&key, 1, text));
-        EXPECT_EQ(text.bytes, "");
+        testing::StringSink sink;
+        EXPECT_FALSE(write(&key, 1, sink));
+        EXPECT_EQ(sink.text, "");
     }
     // A 0x5C trail byte is no separator, and 1024 bytes are still a name.
     const Tree good = {{"a" + kHyo, {{std::string(1024, 'n'), {1, sz("")}}}}};
