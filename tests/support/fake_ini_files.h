@@ -1,5 +1,6 @@
 // A folder of files in memory behind IniFiles, with the faults of a disk,
-// and the check that a rewrite of an ini file kept the lines it must keep.
+// the settings over an ini file in it, and the check that a rewrite of the
+// file kept the lines it must keep.
 // Shared by the unit tests and the ini registry's fuzz target, so it holds
 // nothing of GoogleTest.
 #pragma once
@@ -10,7 +11,9 @@
 #include <string>
 #include <utility>
 
+#include "settings/config_model.h"
 #include "settings/ini_registry.h"
+#include "settings/settings_store.h"
 
 namespace orbiton::testing {
 
@@ -64,6 +67,23 @@ struct FakeIniFiles : IniFiles {
     bool remove(const char* path) override {
         if (crashBeforeRename) return false;
         return files.erase(path) != 0;
+    }
+};
+
+// The settings over an ini file: a registry of it, a model and its store,
+// as the program builds them in portable mode.
+struct IniSettings {
+    IniRegistry registry;
+    ConfigModel model;
+    SettingsStore store{registry, model};
+    const char* const path;
+    IniSettings(IniFiles& files, const char* path) : registry(files), path(path) {}
+    bool open() { return registry.open(path); }
+    // A start: the file opened, and if it was, the settings loaded.
+    bool openAndLoad() {
+        if (!open()) return false;
+        store.load();
+        return true;
     }
 };
 

@@ -28,6 +28,12 @@ const std::string kTemporary = std::string(kIni) + IniRegistry::kTemporarySuffix
 // A folder of files in memory, with the faults of a disk.
 struct FakeFiles : testing::FakeIniFiles {
     FakeFiles() : FakeIniFiles(kIni) {}
+    explicit FakeFiles(const std::string& file) : FakeIniFiles(kIni) { files[kIni] = file; }
+};
+
+// The settings over the files' ini.
+struct OverIni : testing::IniSettings {
+    explicit OverIni(FakeFiles& files) : IniSettings(files, kIni) {}
 };
 
 std::string lower(std::string s) {
@@ -99,8 +105,7 @@ TEST(IniRegistry, FirstRunWritesWhatTheRegistryGetsAndReloadReadsItAll) {
         store.load();
     }
 
-    FakeFiles files;
-    files.files[kIni] = "";
+    FakeFiles files("");
     ConfigModel fromIni;
     {
         IniRegistry registry(files);
@@ -126,20 +131,17 @@ TEST(IniRegistry, FirstRunWritesWhatTheRegistryGetsAndReloadReadsItAll) {
 
     // The second start reads every value back and writes nothing.
     files.writes = 0;
-    IniRegistry again(files);
-    ASSERT_TRUE(again.open(kIni));
-    ConfigModel reloaded;
-    SettingsStore store(again, reloaded);
-    store.load();
+    OverIni again(files);
+    ASSERT_TRUE(again.openAndLoad());
     EXPECT_EQ(files.writes, 0);
-    EXPECT_EQ(modelText(reloaded), modelText(fromRegistry));
+    EXPECT_EQ(modelText(again.model), modelText(fromRegistry));
     for (const std::string& entry : host.registryDump("Software\\ORBITON")) {
         const size_t slash = entry.rfind('\\', entry.find('='));
         const std::string keyPath = entry.substr(0, slash);
         const std::string subKey = keyPath.substr(keyPath.rfind('\\') + 1);
         const std::string name = entry.substr(slash + 1, entry.find('=') - slash - 1);
         char out[600];
-        ASSERT_TRUE(store.readStoredText(subKey.c_str(), name.c_str(), sizeof out, out)) << entry;
+        ASSERT_TRUE(again.store.readStoredText(subKey.c_str(), name.c_str(), sizeof out, out)) << entry;
         EXPECT_EQ(keyPath + "\\" + name + "=" + out, entry);
     }
 }
@@ -158,20 +160,16 @@ TEST(IniRegistry, TextsComeBackAsTheyWereWritten) {
         "\\\\server\\share\\chime.wav",
         "\x81",  // a lead byte alone
     };
-    FakeFiles files;
-    files.files[kIni] = "";
+    FakeFiles files("");
     {
-        IniRegistry registry(files);
-        ASSERT_TRUE(registry.open(kIni));
-        ConfigModel model;
-        SettingsStore store(registry, model);
-        store.load();
+        OverIni ini(files);
+        ASSERT_TRUE(ini.openAndLoad());
         for (const char* text : texts) {
             SCOPED_TRACE(text);
-            ASSERT_TRUE(store.writeValueChecked("D1L", "D3", text));
-            ASSERT_TRUE(store.writeValueChecked("Extra", "name", text));
+            ASSERT_TRUE(ini.store.writeValueChecked("D1L", "D3", text));
+            ASSERT_TRUE(ini.store.writeValueChecked("Extra", "name", text));
             char out[600];
-            ASSERT_TRUE(store.readStoredText("D1L", "D3", sizeof out, out));
+            ASSERT_TRUE(ini.store.readStoredText("D1L", "D3", sizeof out, out));
             EXPECT_STREQ(out, text);
             // A new registry over the file reads the same.
             EXPECT_EQ(storedText(files, "D1L", "D3"), text);
@@ -183,24 +181,19 @@ TEST(IniRegistry, TextsComeBackAsTheyWereWritten) {
         }
     }
     // The wave file's path through load.
-    IniRegistry registry(files);
-    ASSERT_TRUE(registry.open(kIni));
-    ConfigModel model;
-    SettingsStore store(registry, model);
-    ASSERT_TRUE(store.writeValueChecked(kGeneralSubkey, "wave", "C:\\音\\表=;[.wav"));
-    store.load();
-    EXPECT_STREQ(model.settings.waveFile, "C:\\音\\表=;[.wav");
+    OverIni wave(files);
+    ASSERT_TRUE(wave.open());
+    ASSERT_TRUE(wave.store.writeValueChecked(kGeneralSubkey, "wave", "C:\\音\\表=;[.wav"));
+    wave.store.load();
+    EXPECT_STREQ(wave.model.settings.waveFile, "C:\\音\\表=;[.wav");
 }
 
 // Names match as the registry's do, without regard to the case of
 // single-byte letters; a trail byte that looks like a letter is no letter.
 TEST(IniRegistry, NamesMatchWithoutCaseOfSingleByteLettersOnly) {
-    FakeFiles files;
-    files.files[kIni] = "";
-    IniRegistry registry(files);
-    ASSERT_TRUE(registry.open(kIni));
-    ConfigModel model;
-    SettingsStore store(registry, model);
+    FakeFiles files("");
+    OverIni ini(files);
+    ASSERT_TRUE(ini.open());
     struct Case {
         const char* subKey;
         const char* name;
@@ -211,7 +204,7 @@ TEST(IniRegistry, NamesMatchWithoutCaseOfSingleByteLettersOnly) {
         {"d0r", "timer", "1"}, {"D0R", "TIMER", "2"}, {"Sec\x83\x41", "\x83\x41", "3"}, {"Sec\x83\x61", "\x83\x61", "4"},
         {"Sec\x83\x41", "\x83\x61", "5"},
     };
-    for (const Case& c : cases) ASSERT_TRUE(store.writeValueChecked(c.subKey, c.name, c.text)) << c.text;
+    for (const Case& c : cases) ASSERT_TRUE(ini.store.writeValueChecked(c.subKey, c.name, c.text)) << c.text;
     EXPECT_EQ(storedText(files, "D0r", "Timer"), "2");
     EXPECT_EQ(storedText(files, "Sec\x83\x41", "\x83\x41"), "3");
     EXPECT_EQ(storedText(files, "Sec\x83\x61", "\x83\x61"), "4");
@@ -223,8 +216,7 @@ TEST(IniRegistry, NamesMatchWithoutCaseOfSingleByteLettersOnly) {
 }
 
 TEST(IniRegistry, WritesThatALineCannotHoldAreRefusedAndWriteNothing) {
-    FakeFiles files;
-    files.files[kIni] = "[D0R]\r\nD0=1,notepad.exe\r\n";
+    FakeFiles files("[D0R]\r\nD0=1,notepad.exe\r\n");
     IniRegistry registry(files);
     ASSERT_TRUE(registry.open(kIni));
     Hkey key;
@@ -290,18 +282,14 @@ TEST(IniRegistry, AWriteKeepsEveryOtherByteOfTheFile) {
         "d0=shadowed\n"
         "[ORBITON]\n"
         "MinRadius=12";
-    FakeFiles files;
-    files.files[kIni] = original;
-    IniRegistry registry(files);
-    ASSERT_TRUE(registry.open(kIni));
-    ConfigModel model;
-    SettingsStore store(registry, model);
-    store.load();
+    FakeFiles files(original);
+    OverIni ini(files);
+    ASSERT_TRUE(ini.openAndLoad());
     EXPECT_EQ(files.writes, 0);  // "iniset = 1": no first run
-    EXPECT_EQ(model.settings.tickMs, 40);
-    EXPECT_EQ(model.settings.minRadius, 12);  // from the second header of the section
-    EXPECT_EQ(model.gestures[0].slots[0].code, 2);
-    EXPECT_STREQ(model.gestures[0].slots[0].param, "calc.exe");
+    EXPECT_EQ(ini.model.settings.tickMs, 40);
+    EXPECT_EQ(ini.model.settings.minRadius, 12);  // from the second header of the section
+    EXPECT_EQ(ini.model.gestures[0].slots[0].code, 2);
+    EXPECT_STREQ(ini.model.gestures[0].slots[0].param, "calc.exe");
 
     struct Case {
         const char* subKey;
@@ -319,7 +307,7 @@ TEST(IniRegistry, AWriteKeepsEveryOtherByteOfTheFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(store.writeValueChecked(c.subKey, c.name, c.text));
+        ASSERT_TRUE(ini.store.writeValueChecked(c.subKey, c.name, c.text));
         // The expected file: the original with this one change.
         if (std::strcmp(c.name, "TIMER") == 0) expected.replace(expected.find("timer=40\n"), 9, c.expected);
         if (std::strcmp(c.name, "D0") == 0 && std::strcmp(c.subKey, "D0R") == 0)
@@ -330,11 +318,11 @@ TEST(IniRegistry, AWriteKeepsEveryOtherByteOfTheFile) {
         if (std::strcmp(c.subKey, "D2L") == 0) expected.replace(expected.find("MinRadius=13"), 12, c.expected);
         EXPECT_EQ(files.files[kIni], expected);
     }
-    store.load();
-    EXPECT_EQ(model.settings.tickMs, 60);
-    EXPECT_TRUE(model.settings.beep);
-    EXPECT_EQ(model.gestures[0].slots[0].code, 5);
-    EXPECT_EQ(model.gestures[5].slots[0].code, 12);
+    ini.store.load();
+    EXPECT_EQ(ini.model.settings.tickMs, 60);
+    EXPECT_TRUE(ini.model.settings.beep);
+    EXPECT_EQ(ini.model.gestures[0].slots[0].code, 5);
+    EXPECT_EQ(ini.model.gestures[5].slots[0].code, 12);
 }
 
 using testing::keepsLines;
@@ -368,8 +356,7 @@ TEST(IniRegistry, AMalformedFileLosesNothing) {
     }
     for (const std::string& input : inputs) {
         SCOPED_TRACE(::testing::PrintToString(input.substr(0, 40)));
-        FakeFiles files;
-        files.files[kIni] = input;
+        FakeFiles files(input);
         ConfigModel model;
         {
             IniRegistry registry(files);
@@ -383,16 +370,13 @@ TEST(IniRegistry, AMalformedFileLosesNothing) {
         EXPECT_TRUE(keepsLines(now, input)) << now;
         // The values written are read back, and the next start writes nothing.
         files.writes = 0;
-        IniRegistry again(files);
-        ASSERT_TRUE(again.open(kIni));
-        ConfigModel reloaded;
-        SettingsStore store(again, reloaded);
-        store.load();
+        OverIni again(files);
+        ASSERT_TRUE(again.openAndLoad());
         EXPECT_EQ(files.writes, 0);
         char out[600];
-        ASSERT_TRUE(store.readStoredText("D0R", "D1", sizeof out, out));
+        ASSERT_TRUE(again.store.readStoredText("D0R", "D1", sizeof out, out));
         EXPECT_STREQ(out, "2,calc.exe");
-        EXPECT_EQ(modelText(reloaded), modelText(model));
+        EXPECT_EQ(modelText(again.model), modelText(model));
     }
 }
 
@@ -410,39 +394,32 @@ TEST(IniRegistry, AFailedReplaceLeavesTheOldFileWhole) {
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.name);
-        FakeFiles files;
-        files.files[kIni] = "";
+        FakeFiles files("");
         {
-            IniRegistry registry(files);
-            ASSERT_TRUE(registry.open(kIni));
-            ConfigModel model;
-            SettingsStore store(registry, model);
-            store.load();
-            ASSERT_TRUE(store.writeValueChecked("D0R", "D0", "2,calc.exe"));
+            OverIni first(files);
+            ASSERT_TRUE(first.openAndLoad());
+            ASSERT_TRUE(first.store.writeValueChecked("D0R", "D0", "2,calc.exe"));
         }
         const std::string before = files.files[kIni];
 
-        IniRegistry registry(files);
-        ASSERT_TRUE(registry.open(kIni));
-        ConfigModel model;
-        SettingsStore store(registry, model);
-        store.load();
+        OverIni ini(files);
+        ASSERT_TRUE(ini.openAndLoad());
         files.*fault.flag = true;
-        EXPECT_FALSE(store.writeValueChecked("D0R", "D0", "3,other.exe"));
-        EXPECT_FALSE(store.writeValueChecked("D2L", "NewValue", "x"));
+        EXPECT_FALSE(ini.store.writeValueChecked("D0R", "D0", "3,other.exe"));
+        EXPECT_FALSE(ini.store.writeValueChecked("D2L", "NewValue", "x"));
         EXPECT_EQ(files.files[kIni], before);
         EXPECT_EQ(files.files.count(kTemporary), fault.temporaryLeft ? 1u : 0u);
         // The program goes on with what the file holds.
-        store.load();
-        EXPECT_EQ(model.gestures[0].slots[0].code, 2);
+        ini.store.load();
+        EXPECT_EQ(ini.model.gestures[0].slots[0].code, 2);
         char out[600];
-        EXPECT_FALSE(store.readStoredText("D2L", "NewValue", sizeof out, out));
+        EXPECT_FALSE(ini.store.readStoredText("D2L", "NewValue", sizeof out, out));
         EXPECT_EQ(storedText(files, "D0R", "D0"), "2,calc.exe");
 
         // Once the disk takes writes again, a write replaces the file (and
         // a temporary file left over).
         files.*fault.flag = false;
-        EXPECT_TRUE(store.writeValueChecked("D0R", "D0", "3,other.exe"));
+        EXPECT_TRUE(ini.store.writeValueChecked("D0R", "D0", "3,other.exe"));
         EXPECT_EQ(storedText(files, "D0R", "D0"), "3,other.exe");
         EXPECT_EQ(storedText(files, "D1R", "D4"), "83");
         EXPECT_EQ(files.files.count(kTemporary), 0u);
@@ -471,8 +448,7 @@ TEST(IniRegistry, ARefusedFileRunsWithWhatWasRead) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeFiles files;
-        files.files[kIni] = c.file;
+        FakeFiles files(c.file);
         files.fileReadOnly = true;
         files.readFails = c.readFails;
         IniRegistry registry(files);
@@ -500,28 +476,24 @@ TEST(IniRegistry, ARefusedFileRunsWithWhatWasRead) {
 // What another program writes into the file (an import, an editor) is what
 // the next load reads, and a write after it keeps it.
 TEST(IniRegistry, ALoadReadsWhatAnotherProgramWroteSince) {
-    FakeFiles files;
-    files.files[kIni] = "";
-    IniRegistry registry(files);
-    ASSERT_TRUE(registry.open(kIni));
-    ConfigModel model;
-    SettingsStore store(registry, model);
-    store.load();
-    ASSERT_EQ(model.gestures[0].slots[0].code, 1);  // the first-run preset "1,notepad.exe"
+    FakeFiles files("");
+    OverIni ini(files);
+    ASSERT_TRUE(ini.openAndLoad());
+    ASSERT_EQ(ini.model.gestures[0].slots[0].code, 1);  // the first-run preset "1,notepad.exe"
 
     std::string& file = files.files[kIni];
     file.replace(file.find("D0=1,notepad.exe"), 16, "D0=2,calc.exe");
     file.replace(file.find("iniset=1\r\n"), 10, "iniset=1\r\ntimer=30\r\n");
     const std::string edited = file;
-    store.load();
-    EXPECT_EQ(model.settings.tickMs, 30);
-    EXPECT_EQ(model.gestures[0].slots[0].code, 2);
-    EXPECT_STREQ(model.gestures[0].slots[0].param, "calc.exe");
+    ini.store.load();
+    EXPECT_EQ(ini.model.settings.tickMs, 30);
+    EXPECT_EQ(ini.model.gestures[0].slots[0].code, 2);
+    EXPECT_STREQ(ini.model.gestures[0].slots[0].param, "calc.exe");
 
     // One more line from outside, then a write: the file is the edited one
     // with that line and the one text changed.
     file += "[Extra]\r\nname=added\r\n";
-    ASSERT_TRUE(store.writeValueChecked("D1L", "D3", "7"));
+    ASSERT_TRUE(ini.store.writeValueChecked("D1L", "D3", "7"));
     std::string expected = edited + "[Extra]\r\nname=added\r\n";
     expected.replace(expected.find("D3=0", expected.find("[D1L]")), 4, "D3=7");
     EXPECT_EQ(file, expected);
@@ -531,8 +503,7 @@ TEST(IniRegistry, ALoadReadsWhatAnotherProgramWroteSince) {
 // A section opened while another is open (a gesture's values written under
 // one key) reads nothing again; the first one of each read or write does.
 TEST(IniRegistry, TheFileIsReadAgainWhenTheFirstSectionOpens) {
-    FakeFiles files;
-    files.files[kIni] = "[D0R]\r\nD0=1\r\n[D0L]\r\nD0=2\r\n";
+    FakeFiles files("[D0R]\r\nD0=1\r\n[D0L]\r\nD0=2\r\n");
     IniRegistry registry(files);
     ASSERT_TRUE(registry.open(kIni));
     EXPECT_EQ(files.reads, 1);
@@ -570,23 +541,19 @@ TEST(IniRegistry, AFailedReadAgainKeepsWhatWasReadAndWritesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeFiles files;
-        files.files[kIni] = userFile;
-        IniRegistry registry(files);
-        ASSERT_TRUE(registry.open(kIni));
-        ConfigModel model;
-        SettingsStore store(registry, model);
-        store.load();
-        ASSERT_EQ(model.settings.tickMs, 30);
+        FakeFiles files(userFile);
+        OverIni ini(files);
+        ASSERT_TRUE(ini.openAndLoad());
+        ASSERT_EQ(ini.model.settings.tickMs, 30);
 
         c.fault(files, otherFile);
         const int writes = files.writes;
-        store.load();
-        EXPECT_FALSE(registry.writable());
-        EXPECT_EQ(model.settings.tickMs, 30);
-        EXPECT_EQ(model.gestures[0].slots[0].code, 2);
-        EXPECT_EQ(contents(registry), userFile);
-        EXPECT_FALSE(store.writeValueChecked("ORBITON", "timer", "99"));
+        ini.store.load();
+        EXPECT_FALSE(ini.registry.writable());
+        EXPECT_EQ(ini.model.settings.tickMs, 30);
+        EXPECT_EQ(ini.model.gestures[0].slots[0].code, 2);
+        EXPECT_EQ(contents(ini.registry), userFile);
+        EXPECT_FALSE(ini.store.writeValueChecked("ORBITON", "timer", "99"));
         EXPECT_EQ(files.writes, writes);
         if (std::string(c.onDisk) == "gone") EXPECT_EQ(files.files.count(kIni), 0u);
         else EXPECT_EQ(files.files[kIni], otherFile);
@@ -595,11 +562,11 @@ TEST(IniRegistry, AFailedReadAgainKeepsWhatWasReadAndWritesNothing) {
         // The file reads again: its bytes are what the next load reads.
         files.readFails = false;
         files.files[kIni] = otherFile;
-        store.load();
-        EXPECT_TRUE(registry.writable());
-        EXPECT_EQ(model.settings.tickMs, 70);
-        EXPECT_EQ(model.gestures[0].slots[0].code, 0);  // missing from the file: nothing
-        EXPECT_TRUE(store.writeValueChecked("ORBITON", "timer", "99"));
+        ini.store.load();
+        EXPECT_TRUE(ini.registry.writable());
+        EXPECT_EQ(ini.model.settings.tickMs, 70);
+        EXPECT_EQ(ini.model.gestures[0].slots[0].code, 0);  // missing from the file: nothing
+        EXPECT_TRUE(ini.store.writeValueChecked("ORBITON", "timer", "99"));
         EXPECT_EQ(storedText(files, "ORBITON", "timer"), "99");
     }
 }
@@ -610,8 +577,7 @@ TEST(IniRegistry, AFileUnreadableAtStartIsNoFirstRun) {
     const std::string userFile = "[ORBITON]\r\niniset=1\r\ntimer=30\r\n[D0R]\r\nD0=2,calc.exe\r\n";
     for (int failing = 1; failing <= 4; ++failing) {
         SCOPED_TRACE(failing);
-        FakeFiles files;
-        files.files[kIni] = userFile;
+        FakeFiles files(userFile);
         files.failReads = failing;  // the open's read and failing - 1 more
         IniRegistry registry(files);
         EXPECT_FALSE(registry.open(kIni));
@@ -642,25 +608,17 @@ TEST(IniRegistry, AByteOrderMarkIsPassedOverAndKept) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.file));
-        FakeFiles files;
-        files.files[kIni] = c.file;
-        IniRegistry registry(files);
-        ASSERT_TRUE(registry.open(kIni));
-        ConfigModel model;
-        SettingsStore store(registry, model);
-        store.load();
+        FakeFiles files(c.file);
+        OverIni ini(files);
+        ASSERT_TRUE(ini.openAndLoad());
         EXPECT_EQ(files.writes, 0);  // "iniset=1" is read: no first run
-        ASSERT_TRUE(store.writeValueChecked("D0R", "D0", "2,calc.exe"));
+        ASSERT_TRUE(ini.store.writeValueChecked("D0R", "D0", "2,calc.exe"));
         EXPECT_EQ(files.files[kIni], c.afterLoadAndWrite);
     }
     // A file of the mark alone: a first run, the first header right after it.
-    FakeFiles files;
-    files.files[kIni] = bom;
-    IniRegistry registry(files);
-    ASSERT_TRUE(registry.open(kIni));
-    ConfigModel model;
-    SettingsStore store(registry, model);
-    store.load();
+    FakeFiles files(bom);
+    OverIni alone(files);
+    ASSERT_TRUE(alone.openAndLoad());
     EXPECT_EQ(files.files[kIni].rfind(bom + "[ORBITON]\r\niniset=1\r\n\r\n[D0R]\r\n", 0), 0u) << files.files[kIni];
 }
 
@@ -709,8 +667,7 @@ TEST(IniRegistry, TheProgramOverTheFileNeverCallsTheRegistry) {
         EXPECT_GT(host.registryCalls, 0);  // over the host alone, as without the file
     }
     CountingHost host;
-    FakeFiles files;
-    files.files[kIni] = "";
+    FakeFiles files("");
     IniRegistry registry(files);
     ASSERT_TRUE(registry.open(kIni));
     App app(host, registry);
