@@ -57,30 +57,9 @@
 #include <cstdint>
 
 #include "host/host.h"
+#include "text/byte_buffer.h"
 
 namespace orbiton {
-
-// Bytes held on the heap (malloc, never new: no exception machinery).
-class ByteBuffer {
-public:
-    ByteBuffer() = default;
-    ~ByteBuffer();
-    ByteBuffer(const ByteBuffer&) = delete;
-    ByteBuffer& operator=(const ByteBuffer&) = delete;
-
-    // false, and the buffer as it was, when the heap has no room.
-    bool append(const void* bytes, size_t count);
-    bool appendText(const char* text);
-    void clear() { used = 0; }
-    void swap(ByteBuffer& other);
-    const char* data() const { return bytes; }
-    size_t size() const { return used; }
-
-private:
-    char* bytes = nullptr;
-    size_t used = 0;
-    size_t room = 0;
-};
 
 // The few file operations the ini registry makes, so that a test puts its
 // own files (and their faults) in place of the disk's. Paths are code page

@@ -74,34 +74,13 @@ ConfigModel modelOf(const control::TraceHeader& h) {
 
 }  // namespace
 
-ReplayOutput::~ReplayOutput() { std::free(data); }
+ReplayOutput::~ReplayOutput() = default;
 
-void ReplayOutput::clear() {
-    std::free(data);
-    data = nullptr;
-    size = capacity = 0;
-}
-
-bool ReplayOutput::append(const char* line) {
-    const size_t n = std::strlen(line);
-    if (capacity - size < n + 1) {
-        size_t grown = capacity < 4096 ? 4096 : capacity;
-        while (grown - size < n + 1) {
-            if (grown > SIZE_MAX / 2) return false;
-            grown *= 2;
-        }
-        char* more = static_cast<char*>(std::realloc(data, grown));
-        if (more == nullptr) return false;
-        data = more;
-        capacity = grown;
-    }
-    std::memcpy(data + size, line, n);
-    data[size + n] = '\n';
-    size += n + 1;
-    return true;
-}
+bool ReplayOutput::append(const char* line) { return lines.appendText(line) && lines.append("\n", 1); }
 
 bool ReplayOutput::writeLines(LineSink& sink) const {
+    const char* data = lines.data();
+    const size_t size = lines.size();
     size_t at = 0;
     while (at < size) {
         const char* lf = static_cast<const char*>(std::memchr(data + at, '\n', size - at));
@@ -118,7 +97,7 @@ bool ReplayOutput::writeLines(LineSink& sink) const {
 }
 
 bool replay(std::string_view text, ReplayOutput& out, uint32_t ownVersion) {
-    out.clear();
+    out.lines.clear();
     out.ok = false;
     out.error = TraceError{};
     TraceText trace;
@@ -145,7 +124,7 @@ bool replay(std::string_view text, ReplayOutput& out, uint32_t ownVersion) {
         default: break;  // the dump's decisions: what the replay makes again
         }
         if (lines.failed) {
-            out.clear();
+            out.lines.clear();
             out.error.line = kHeaderLines + 1 + i;
             TextBuilder(out.error.what, sizeof out.error.what).add(lines.failed);
             return false;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "control/control_protocol.h"
+#include "text/byte_buffer.h"
 #include "trace/trace_text.h"
 
 namespace orbiton::trace {
@@ -29,17 +30,14 @@ public:
     TraceError error;  // when not ok
 
     // The lines, each ended by LF; empty when not ok.
-    std::string_view text() const { return {data, size}; }
+    std::string_view text() const { return {lines.data(), lines.size()}; }
     // The lines one by one, without their LF; false as soon as the sink refuses one.
     bool writeLines(LineSink& sink) const;
 
 private:
     friend bool replay(std::string_view, ReplayOutput&, uint32_t);
     bool append(const char* line);
-    void clear();
-    char* data = nullptr;
-    size_t size = 0;
-    size_t capacity = 0;
+    ByteBuffer lines;
 };
 
 // Replays a dump's text (as parseTrace reads it) made by a program of
